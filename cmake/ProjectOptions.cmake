@@ -1,0 +1,33 @@
+# Compiler warnings and sanitizers for every target of the project.
+
+option(EXPEDICAO_WERROR "Treat warnings as errors" OFF)
+option(EXPEDICAO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(EXPEDICAO_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(EXPEDICAO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# expedicao_add_test(NAME tst_foo SOURCES a.cpp b.cpp LIBS lib1 lib2 [WIDGETS])
+# One GoogleTest executable; every case becomes a CTest entry. WIDGETS runs it
+# on Qt's offscreen platform so widget tests need no display.
+function(expedicao_add_test)
+  cmake_parse_arguments(T "WIDGETS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock test_support)
+  set(env "QT_QPA_PLATFORM=offscreen")
+  set(labels unit ${T_LABELS})
+  if(T_WIDGETS)
+    list(APPEND labels widgets)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}"
+               ENVIRONMENT_MODIFICATION "EXPEDICAO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR};LC_ALL=set:C.UTF-8"
+               LABELS "${labels}")
+endfunction()

@@ -1,0 +1,117 @@
+#include "ui/Modal.h"
+
+#include "ui/Form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+struct ButtonSpec {
+    MsgButton button;
+    int result;
+    QString DialogTexts::*text;
+    QMessageBox::ButtonRole role;
+};
+
+const ButtonSpec kButtons[] = {
+    {mbYes, mrYes, &DialogTexts::yes, QMessageBox::YesRole},
+    {mbNo, mrNo, &DialogTexts::no, QMessageBox::NoRole},
+    {mbOK, mrOk, &DialogTexts::ok, QMessageBox::AcceptRole},
+    {mbCancel, mrCancel, &DialogTexts::cancel, QMessageBox::RejectRole},
+    {mbAbort, mrAbort, &DialogTexts::abort, QMessageBox::RejectRole},
+    {mbRetry, mrRetry, &DialogTexts::retry, QMessageBox::AcceptRole},
+    {mbIgnore, mrIgnore, &DialogTexts::ignore, QMessageBox::AcceptRole},
+    {mbAll, mrAll, &DialogTexts::all, QMessageBox::AcceptRole},
+    {mbNoToAll, mrNoToAll, &DialogTexts::noToAll, QMessageBox::NoRole},
+    {mbYesToAll, mrYesToAll, &DialogTexts::yesToAll, QMessageBox::YesRole},
+};
+
+// Qt dialogs and real modal loops.
+class QtModalHandler final : public ModalHandler {
+public:
+    int MessageBox(const MessageRequest& request) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(request.text);
+        box.setWindowTitle(request.caption.isEmpty() ? CaptionFor(request.icon) : request.caption);
+        switch (request.icon) {
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Confirmation: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+        }
+        const DialogTexts& texts = CurrentDialogTexts();
+        QAbstractButton* cancelButton = nullptr;
+        std::vector<std::pair<QAbstractButton*, int>> results;
+        for (const ButtonSpec& spec : kButtons) {
+            if (!(request.buttons & spec.button))
+                continue;
+            QPushButton* button = box.addButton(texts.*spec.text, spec.role);
+            results.emplace_back(button, spec.result);
+            if (spec.result == mrCancel || (!cancelButton && spec.result == mrNo))
+                cancelButton = button;
+        }
+        if (results.empty())
+            results.emplace_back(box.addButton(texts.ok, QMessageBox::AcceptRole), mrOk);
+        if (cancelButton)
+            box.setEscapeButton(cancelButton);
+        else if (results.size() == 1)
+            box.setEscapeButton(results.front().first);
+        box.exec();
+        for (const auto& [button, result] : results)
+            if (box.clickedButton() == button)
+                return result;
+        return cancelButton ? mrCancel : results.front().second;
+    }
+
+    int ShowModal(Form& form) override { return form.RunModalLoop(); }
+};
+
+QtModalHandler& realHandler() {
+    static QtModalHandler handler;
+    return handler;
+}
+
+ModalHandler* g_handler = nullptr;
+
+} // namespace
+
+ModalHandler& Modal() { return g_handler ? *g_handler : realHandler(); }
+
+ModalHandler* SetModalHandler(ModalHandler* handler) { return std::exchange(g_handler, handler); }
+
+int MessageDlg(const QString& text, MsgIcon icon, int buttons, const QString& caption) {
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    request.buttons = buttons;
+    return Modal().MessageBox(request);
+}
+
+void ShowMessage(const QString& text) { MessageDlg(text, MsgIcon::None, mbOK); }
+
+DialogTexts& CurrentDialogTexts() {
+    static DialogTexts texts;
+    return texts;
+}
+
+QString CaptionFor(MsgIcon icon) {
+    const DialogTexts& t = CurrentDialogTexts();
+    switch (icon) {
+    case MsgIcon::Warning: return t.warning;
+    case MsgIcon::Error: return t.error;
+    case MsgIcon::Information: return t.information;
+    case MsgIcon::Confirmation: return t.confirm;
+    case MsgIcon::None: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+} // namespace ui

@@ -1,0 +1,122 @@
+#include "core/Exception.h"
+#include "core/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const FormatSettings br = FormatSettings::BrazilianPortuguese();
+
+struct FloatCase {
+    const char* pattern;
+    double value;
+    const char* expected;
+};
+
+class FormatFloatTest : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(FormatFloatTest, FormatsLikeTheReports) {
+    const FloatCase& c = GetParam();
+    EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value, br), QString::fromUtf8(c.expected))
+        << c.pattern << " " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FormatFloatTest,
+    ::testing::Values(FloatCase{"#,0.000;-#,0.000", 1234.5, "1.234,500"},
+                      FloatCase{"#,0.000;-#,0.000", -1234.5, "-1.234,500"},
+                      FloatCase{"#,0.000;-#,0.000", 0, "0,000"},
+                      FloatCase{"#,0.000;-#,0.000", -0.0001, "0,000"},
+                      FloatCase{"#,0.000;-#,0.000", 1234567.0005, "1.234.567,001"},
+                      FloatCase{"0.000", 2.675, "2,675"}, FloatCase{"0.00", 2.675, "2,68"},
+                      FloatCase{"0.00", 1.005, "1,01"}, FloatCase{"0", 0.5, "1"},
+                      FloatCase{"0", -0.5, "-1"}, FloatCase{"0000", 5, "0005"},
+                      FloatCase{"#", 0, ""}, FloatCase{"#.##", 0.5, ",5"},
+                      FloatCase{"0.##", 1.5, "1,5"}, FloatCase{"0.##", 2, "2"},
+                      FloatCase{"Total:,0", 1234, "Total:1.234"},
+                      FloatCase{"#,0 'kg'", 999.6, "1.000 kg"},
+                      FloatCase{"0.0;(0.0);zero", -3.25, "(3,3)"},
+                      FloatCase{"0.0;(0.0);zero", 0, "zero"}, FloatCase{"#,0", 999999999, "999.999.999"}));
+
+TEST(FormatFixed, KeepsTheDecimalsAndGroupsOnRequest) {
+    EXPECT_EQ(FormatFixed(12.5, 2, false, br), "12,50");
+    EXPECT_EQ(FormatFixed(-1234.567, 2, true, br), "-1.234,57");
+    EXPECT_EQ(FormatFixed(-0.001, 2, false, br), "0,00");
+    EXPECT_EQ(FormatFixed(42, 0, true, br), "42");
+}
+
+TEST(FloatToStr, GivesTheShortestText) {
+    EXPECT_EQ(FloatToStr(12, br), "12");
+    EXPECT_EQ(FloatToStr(0.5, br), "0,5");
+    EXPECT_EQ(FloatToStr(-1234.25, br), "-1234,25");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2, br), "0,3");
+    EXPECT_EQ(FloatToStr(1e20, br), "1E+20");
+    EXPECT_EQ(FloatToStr(1.5e-7, br), "1,5E-7");
+    EXPECT_EQ(FloatToStr(123456789012345.0, br), "123456789012345");
+}
+
+TEST(StrToFloat, ReadsTheDecimalSeparatorOnly) {
+    EXPECT_DOUBLE_EQ(StrToFloat(" 12,5 ", br), 12.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("-3", br), -3);
+    EXPECT_DOUBLE_EQ(StrToFloat("1,5E3", br), 1500);
+    for (const char* bad : {"", "abc", "1.234,5", "1,2,3", ",", "--1", "1e", "1 2"}) {
+        double v = 0;
+        EXPECT_FALSE(TryStrToFloat(QString::fromUtf8(bad), v, br)) << bad;
+    }
+    EXPECT_THROW(StrToFloat("x", br), EConvertError);
+    EXPECT_DOUBLE_EQ(StrToFloat("12,", br), 12) << "a trailing separator is accepted";
+}
+
+TEST(StrToIntDef, FallsBackOnAnythingButAWholeNumber) {
+    EXPECT_EQ(StrToIntDef("3", 1), 3);
+    EXPECT_EQ(StrToIntDef("x", 1), 1);
+    EXPECT_EQ(StrToIntDef("", 1), 1);
+    EXPECT_EQ(StrToIntDef("2.0", 1), 1);
+    EXPECT_EQ(StrToIntDef(" 7", 1), 7);
+    EXPECT_EQ(StrToIntDef("99999999999", 1), 1);
+    EXPECT_EQ(StrToIntDef("-2", 1), -2);
+}
+
+TEST(Dates, FormatWithTheShortDatePatternAndSeparators) {
+    const QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(DateToStr(t.date(), br), "05/03/2024");
+    EXPECT_EQ(FormatDateTime("DD/MM/YYYY HH:NN", t, br), "05/03/2024 14:07");
+    EXPECT_EQ(FormatDateTime("hh:mm", t, br), "14:07") << "m right after an hour is minutes";
+    EXPECT_EQ(FormatDateTime("d/m/yy", t, br), "5/3/24");
+    EXPECT_EQ(FormatDateTime("'Emissão:' dd", t, br), "Emissão: 05");
+    EXPECT_EQ(DateTimeToStr(t, br), "05/03/2024 14:07:09");
+    EXPECT_EQ(DateTimeToStr(QDateTime(t.date(), QTime(0, 0)), br), "05/03/2024");
+    FormatSettings dots = br;
+    dots.DateSeparator = QLatin1Char('.');
+    EXPECT_EQ(DateToStr(t.date(), dots), "05.03.2024");
+}
+
+TEST(Dates, ParseInTheOrderOfThePattern) {
+    EXPECT_EQ(StrToDate("05/03/2024", br), QDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate("5/3/2024", br), QDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate("5/3/24", br), QDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate("5/3", br), QDate(QDate::currentDate().year(), 3, 5));
+    FormatSettings us = br;
+    us.ShortDateFormat = "mm/dd/yyyy";
+    EXPECT_EQ(StrToDate("03/05/2024", us), QDate(2024, 3, 5));
+    EXPECT_EQ(StrToDateTime("31/03/2024 23:59:59", br), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    for (const char* bad : {"31/02/2024", "", "1/2/3/4", "aa/03/2024", "01/03/2024 25:00", "1-3-2024"})
+        EXPECT_THROW(StrToDateTime(QString::fromUtf8(bad), br), EConvertError) << bad;
+}
+
+TEST(Exceptions, CarryTheirMessageAndKind) {
+    try {
+        throw EDatabaseError("ORA-00942: table or view does not exist", 942);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ORA-00942: table or view does not exist");
+        EXPECT_STREQ(e.what(), "ORA-00942: table or view does not exist");
+        ASSERT_NE(dynamic_cast<const EDatabaseError*>(&e), nullptr);
+        EXPECT_EQ(dynamic_cast<const EDatabaseError&>(e).ErrorCode(), 942);
+    }
+    EXPECT_THROW(Abort(), EAbort);
+    Exception e("é");
+    e.SetMessage("ação");
+    EXPECT_EQ(QString::fromUtf8(e.what()), "ação");
+}
+
+} // namespace

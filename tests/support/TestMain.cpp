@@ -1,0 +1,15 @@
+#include "core/FormatSettings.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Every test runs inside a Qt application (offscreen unless told otherwise) with
+// Brazilian separators pinned, whatever the machine's locale.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    GlobalFormatSettings() = FormatSettings::BrazilianPortuguese();
+    return RUN_ALL_TESTS();
+}
