@@ -1,36 +1,51 @@
-#include "core/FormatSettings.h"
-#include "ui/Application.h"
-#include "ui/Form.h"
+#include "Command.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QString>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-bool haveDisplay() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+std::vector<const HostCommand*>& registry() {
+    static std::vector<const HostCommand*> commands;
+    return commands;
+}
+
+const HostCommand* find(const QString& name) {
+    for (const HostCommand* c : registry())
+        if (name == QLatin1String(c->name))
+            return c;
+    return nullptr;
+}
+
+int usage(FILE* out) {
+    std::fprintf(out, "usage: expedicao [COMMAND] [OPTIONS]\n\ncommands:\n");
+    for (const HostCommand* c : registry())
+        std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
+    std::fprintf(out, "\nWithout a command, 'run' is assumed. 'expedicao COMMAND --help' for its options.\n");
+    return out == stdout ? 0 : 2;
 }
 
 } // namespace
 
+HostCommand::HostCommand(const char* n, const char* s, Run r) : name(n), summary(s), run(r) {
+    registry().push_back(this);
+}
+
 int main(int argc, char** argv) {
-    if (!haveDisplay()) {
-        std::fprintf(stderr, "expedicao: no display (DISPLAY is not set); nothing to show.\n");
-        std::printf("Expedição %s: %s\n", "0.1", qPrintable(DateToStr(QDate::currentDate())));
-        return 0;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!args.isEmpty() && (args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")))
+        return usage(stdout);
+    QString name = QStringLiteral("run");
+    if (!args.isEmpty() && !args.front().startsWith(QLatin1Char('-')))
+        name = args.takeFirst();
+    const HostCommand* command = find(name);
+    if (!command) {
+        std::fprintf(stderr, "expedicao: unknown command '%s'\n", qPrintable(name));
+        return usage(stderr);
     }
-    QApplication qt(argc, argv);
-    ui::Application app;
-    auto* form = app.CreateForm<ui::Form>();
-    form->setWindowTitle(QStringLiteral("Expedição"));
-    auto* layout = new QVBoxLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("Relatório de Expedição"), form));
-    form->ShowModal();
-    return 0;
+    return command->run(args);
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/StringList.h"
+#include "db/Types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// The interface database drivers implement. Queries and connections of this
+// layer talk to the server only through these classes; a driver registers a
+// factory under its name ("SQLITE", "ORACLE", matched without regard to case).
+
+namespace db {
+
+class Session;
+
+struct ColumnInfo {
+    QString name;  // as the server gives it
+    FieldType type = FieldType::Unknown;
+};
+
+struct BoundValue {
+    QString name;          // the parameter's name as written in the SQL, upper-cased
+    FieldType type = FieldType::Unknown;
+    QVariant value;        // null QVariant = NULL; dates as QDateTime (wall clock)
+};
+
+// Receives the cells of one fetched row, left to right, one call per column.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void AddNull() = 0;
+    virtual void AddInteger(qint64 value) = 0;
+    virtual void AddFloat(double value) = 0;
+    virtual void AddText(const char* utf8, qsizetype bytes) = 0;
+    virtual void AddDateTime(qint64 wallClockSeconds) = 0;
+    virtual void AddBlob(const void* data, qsizetype bytes) = 0;
+};
+
+// One statement text, prepared once, run any number of times.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // Runs the statement with these parameter values. For a query, the result
+    // columns are known afterwards and rows come from Fetch.
+    virtual void Execute(const std::vector<BoundValue>& params) = 0;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    // Delivers the next row to the sink; false when there is none.
+    virtual bool Fetch(RowSink& sink) = 0;
+    // Rows changed by the last DML statement.
+    virtual qint64 RowsAffected() const = 0;
+    // Ends the current execution (releases its cursor); Execute may run again.
+    virtual void Reset() = 0;
+};
+
+// One open connection to the server.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Throws EDatabaseError with the server's message for a statement it rejects.
+    virtual std::unique_ptr<Statement> Prepare(const QString& sql) = 0;
+    virtual QString UserName() const = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    // Opens a connection from a NAME=VALUE parameter list. Throws EDatabaseError
+    // with the driver's message on failure; never mentions the password.
+    virtual std::unique_ptr<Connection> Connect(const StringList& params) = 0;
+};
+
+EXPEDICAO_DB_EXPORT void RegisterDriver(const QString& name, std::shared_ptr<Driver> driver);
+EXPEDICAO_DB_EXPORT std::shared_ptr<Driver> FindDriver(const QString& name);
+
+} // namespace db

@@ -1,0 +1,3 @@
+#pragma once
+
+#define EXPEDICAO_DB_EXPORT __attribute__((visibility("default")))
