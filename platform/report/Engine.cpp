@@ -97,9 +97,9 @@ Engine::Engine(Report& report, Device* device, int totalPages, QDateTime printTi
     : report_(report), device_(device), counting_(device == nullptr), totalPages_(totalPages),
       printTime_(std::move(printTime)), styles_(std::move(styles)), measure_(Measure::Instance()) {
     const QPageLayout layout = report_.PrinterSetup().ToPageLayout();
-    const QSizeF paper = layout.fullRectPoints().size();
-    pageWidth_ = PointsToDots(paper.width());
-    pageHeight_ = PointsToDots(paper.height());
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    pageWidth_ = MmToDots(paper.width());
+    pageHeight_ = MmToDots(paper.height());
     const PageSetup& setup = report_.PrinterSetup();
     marginLeft_ = MmToDots(setup.marginLeft);
     marginTop_ = MmToDots(setup.marginTop);
@@ -319,7 +319,9 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
     Pipeline* p = body.pipeline;
     const int groups = report.GroupCount();
     // A child over the parent's own pipeline must give the parent its row back.
-    const bool nested = p && rows_.contains(p);
+    const bool nested = p && walking_.contains(p);
+    if (p)
+        walking_.insert(p);
     const int parentRow = nested ? rows_.value(p) : 0;
     if (p)
         rows_[p] = 0;
@@ -369,6 +371,8 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
     if (nested) {
         rows_[p] = parentRow;
         p->SetCurrentRow(parentRow);
+    } else if (p) {
+        walking_.remove(p);
     }
 }
 

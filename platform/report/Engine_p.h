@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,7 @@ private:
     bool inPageBand_ = false;
 
     QHash<const Pipeline*, int> rows_;
+    QSet<const Pipeline*> walking_; // pipelines whose rows a body is walking
     std::vector<std::unique_ptr<Scratch>> scratch_;
     int depth_ = 0;
     QHash<const TextComponent*, int> fontCache_;

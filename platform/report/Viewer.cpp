@@ -210,8 +210,8 @@ void Viewer::SetZoomPercentage(int percentage) {
 QSize Viewer::pageDots() const {
     if (current_ >= 0)
         return QSize(pages_[current_]->width, pages_[current_]->height);
-    const QSizeF points = layout_.fullRectPoints().size();
-    return QSize(PointsToDots(points.width()), PointsToDots(points.height()));
+    const QSizeF mm = layout_.fullRect(QPageLayout::Millimeter).size();
+    return QSize(MmToDots(mm.width()), MmToDots(mm.height()));
 }
 
 double Viewer::scale() const {

@@ -39,8 +39,30 @@ report::Label* AddLabel(report::Container& band, const QString& name, const QStr
 report::DBText* AddField(report::Container& band, const QString& name, const QString& field,
                          double left, double top, double width = 1.0, double height = 0.17);
 
-// Orders, product lines and weights: 3 orders (10, 20, 30), order 10 with two
-// lines, weights chosen so that totals are easy to read.
+// Orders, product lines and weights: order 10 with two lines, order 20 on the
+// same line as the last line of order 10, order 30 on a third.
+//   10 Bovinos Alcatra 1.5 | 10 Bovinos Picanha 2.0 | 10 Suínos Lombo 0.25
+//   20 Suínos Pernil 1000  | 30 Aves Peito 3.0       | 30 Aves Coxa 4.0
 report::MemoryPipeline Shipments();
+
+// Margins that leave `body` inches between the top and bottom margins of an A4
+// page, so tests can count rows per page.
+void SetBodyHeight(report::Report& report, double body);
+
+} // namespace fixtures
+
+namespace fixtures {
+
+// A shipping-like layout: logo, right-aligned title, filter lines, order and
+// product-line groups with totals, detail columns, a slaughter-lot sub-report in
+// the summary, and a footer with print time and "page n of m".
+struct ShippingReport {
+    explicit ShippingReport(int orders = 3, int linesPerOrder = 2, int boxesPerLine = 3,
+                            int lots = 4);
+    report::MemoryPipeline boxes;
+    report::MemoryPipeline lots;
+    report::Report report;
+    double totalWeight = 0;
+};
 
 } // namespace fixtures
