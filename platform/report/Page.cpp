@@ -246,7 +246,9 @@ void PageRenderer::Paint(QPainter& painter, const Page& page, double scale, QPoi
                 currentColor = color;
                 colorSet = true;
             }
-            const QString s = page.TextOf(item).toString();
+            // The page's text buffer outlives the call: no copy needed.
+            const QStringView view = page.TextOf(item);
+            const QString s = QString::fromRawData(view.data(), view.size());
             double tx = x;
             if (item.align != static_cast<int>(Alignment::Left)) {
                 const double advance = slot.metrics.horizontalAdvance(s);
