@@ -109,6 +109,9 @@ public:
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
+    // Free for the window's own bookkeeping; the engine never reads it.
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
 
     double Left() const { return left_; }
     double Top() const { return top_; }
@@ -135,6 +138,7 @@ private:
     QString name_;
     Container* parent_ = nullptr;
     bool visible_ = true;
+    int tag_ = 0;
     double left_ = 0, top_ = 0, width_ = 1, height_ = 0.17;
     Component* shiftRelativeTo_ = nullptr;
 };
