@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 using namespace report;
@@ -459,6 +460,29 @@ private:
     int total_ = 0, page_ = 0, y_ = 0, x0_ = 0, margin_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
 };
 
+struct Times {
+    double cpu = 1e300, wall = 1e300;
+    void Keep(const Times& t) {
+        cpu = std::min(cpu, t.cpu);
+        wall = std::min(wall, t.wall);
+    }
+};
+
+double processorSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+template <class F>
+Times measure(F&& f) {
+    const double cpu = processorSeconds();
+    Times t;
+    t.wall = bench::BestSeconds(1, f);
+    t.cpu = processorSeconds() - cpu;
+    return t;
+}
+
 QString pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")});
@@ -484,23 +508,27 @@ int main(int argc, char** argv) {
     buildReport(rep, data, logo);
 
     int enginePages = 0, floorPages = 0;
-    double engineSeconds = 1e300, floorSeconds = 1e300;
-    // Side by side, alternating, best of two each.
+    Times engine, floor;
+    // Side by side, alternating, best of two each. The ratio is taken on the
+    // processor time of this process, which other work on a shared machine
+    // does not inflate; wall-clock figures are printed beside it.
     for (int round = 0; round < 2; ++round) {
-        engineSeconds = std::min(engineSeconds, bench::BestSeconds(1, [&] {
-                                     PdfDevice device(engineFile);
-                                     rep.PrintToDevice(device);
-                                     enginePages = rep.PageCount();
-                                 }));
-        floorSeconds = std::min(floorSeconds, bench::BestSeconds(1, [&] {
-                                    Floor floor(data, logo, rep.PrintDateTime());
-                                    floorPages = floor.Run(floorFile);
-                                }));
+        engine.Keep(measure([&] {
+            PdfDevice device(engineFile);
+            rep.PrintToDevice(device);
+            enginePages = rep.PageCount();
+        }));
+        floor.Keep(measure([&] {
+            Floor f(data, logo, rep.PrintDateTime());
+            floorPages = f.Run(floorFile);
+        }));
     }
     const double pdfPeak = bench::PeakResidentMiB();
     std::printf("rows: %d, pages: engine %d, floor %d\n", kRows, enginePages, floorPages);
-    std::printf("engine: %.2f s, %.0f pages/s\n", engineSeconds, enginePages / engineSeconds);
-    std::printf("floor:  %.2f s, %.0f pages/s\n", floorSeconds, floorPages / floorSeconds);
+    std::printf("engine: %.2f s processor, %.2f s wall, %.0f pages/s\n", engine.cpu, engine.wall,
+                enginePages / engine.cpu);
+    std::printf("floor:  %.2f s processor, %.2f s wall, %.0f pages/s\n", floor.cpu, floor.wall,
+                floorPages / floor.cpu);
     std::printf("peak memory after the PDF runs: %.0f MB\n", pdfPeak);
     std::fflush(stdout);
 
@@ -526,7 +554,7 @@ int main(int argc, char** argv) {
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.0f MB", peak);
     bench::Verdict("report-pdf-memory", figure, "≤ 300 MB");
-    std::snprintf(figure, sizeof figure, "%.2fx", engineSeconds / floorSeconds);
+    std::snprintf(figure, sizeof figure, "%.2fx", engine.cpu / floor.cpu);
     bench::Verdict("report-pdf", figure, "≤ 1.3x");
     return 0;
 }
