@@ -1,6 +1,7 @@
 #include "ui/ToolBar.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace ui {
 

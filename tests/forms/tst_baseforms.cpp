@@ -117,6 +117,13 @@ TYPED_TEST(EnterKeyTest, DataGridCyclesItsColumnsAndStillGetsTheKey) {
     f.grid->setColumnHidden(1, true);
     this->Enter(f.grid);
     EXPECT_EQ(f.grid->currentIndex().column(), 2) << "hidden columns are no columns of the grid";
+
+    f.model->setRowCount(0);
+    ASSERT_EQ(f.grid->SelectedIndex(), 1);
+    this->Enter(f.grid);
+    EXPECT_EQ(f.grid->SelectedIndex(), 0) << "a grid without rows still has a selected column";
+    this->Enter(f.grid);
+    EXPECT_EQ(f.grid->SelectedIndex(), 1);
 }
 
 TYPED_TEST(EnterKeyTest, GridViewKeepsTheKeyOnlyInTheSingleWindow) {

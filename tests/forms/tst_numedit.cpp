@@ -230,7 +230,10 @@ TEST_F(NumEditTest, PastedTextIsTakenAsItIsAndReadByTheParsingRule) {
 }
 
 TEST_F(NumEditTest, ValueIsWrittenWithTheDecimalsAndShownWithSeparators) {
+    int changes = 0;
+    edit->OnChange = [&](QObject*) { ++changes; };
     edit->SetValue(1234.5);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(edit->text(), "1234,50");
     EXPECT_EQ(edit->selectedText(), "1234,50") << "a focused field selects what is written";
     EXPECT_EQ(edit->DisplayText(), "1.234,50");
