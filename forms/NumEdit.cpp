@@ -6,6 +6,7 @@
 #include "ui/Keys.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -339,6 +340,13 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
         else
             ui::Beep();
     });
+}
+
+void TNumEdit::hideEvent(QHideEvent* event) {
+    // A window that is closed and shown again enters its first field anew.
+    if (!event->spontaneous())
+        entered_ = false;
+    QLineEdit::hideEvent(event);
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* event) {

@@ -32,6 +32,11 @@ inline void ShowActive(QWidget* window) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The offscreen platform does not report a window shown again as activated
+    // when it was the last active one; say so in its place.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    ASSERT_EQ(QApplication::activeWindow(), window);
 }
 
 // Every widget test gets the module's application object (which owns the

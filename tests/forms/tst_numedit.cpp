@@ -337,6 +337,23 @@ TEST_F(NumEditTest, EnteringRewritesTheValueRunsOnEnterAndSelectsAll) {
     EXPECT_EQ(edit->selectedText(), "12,50");
 }
 
+TEST_F(NumEditTest, FirstFieldOfAWindowBeingShownIsEntered) {
+    auto* other = app.CreateForm<ui::Form>();
+    auto* first = new TNumEdit(other);
+    first->setText("7");
+    int enters = 0;
+    first->OnEnter = [&](QObject*) { ++enters; };
+    ShowActive(other);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(first->text(), "7,00");
+    EXPECT_EQ(first->selectedText(), "7,00");
+
+    other->hide();
+    ShowActive(other);
+    EXPECT_EQ(enters, 2) << "shown again, the window enters its field again";
+}
+
 TEST_F(NumEditTest, ClickThatGivesTheFocusSelectsAllClickInsideTheFieldPlacesTheCaret) {
     edit->setText("12345,00");
     next->setFocus();
