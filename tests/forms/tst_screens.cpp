@@ -2,6 +2,7 @@
 #include "forms/C_Form5.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/NumEdit.h"
+#include "ui/Language.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,6 +40,9 @@ TEST_F(Screenshots, PrintFormAndSingleForm) {
     form->addRow(new QCheckBox("Pedido"), new TNumEdit(report->ClientArea()));
     ShowActive(report);
     Save(report, "print_form");
+    ui::LangDispatcher().SetActiveLanguage(3);
+    Save(report, "print_form_english");
+    ui::LangDispatcher().SetActiveLanguage(1);
 
     auto* single = app.CreateForm<TF_Single_Form5>();
     ShowActive(single);
