@@ -101,7 +101,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : ui::Form(parent) {
     B_Imprime->OnClick = ui::Method(this, &TF_Print_Form5::B_ImprimeClick);
     B_Sair->OnClick = ui::Method(this, &TF_Print_Form5::B_SairClick);
 
-    siLang_F_Print_Form5 = new ui::TsiLang(this);
+    siLang_F_Print_Form5 = new ui::TLanguageComponent(this);
     siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
     siLang_F_Print_Form5->Add(kContext, kCaption,
                               [this](const QString& text) { setWindowTitle(text); });

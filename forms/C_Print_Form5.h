@@ -8,7 +8,7 @@ class QFrame;
 namespace ui {
 class TSpeedButton;
 class TToolBar;
-class TsiLang;
+class TLanguageComponent;
 } // namespace ui
 
 // The base of the printable report windows: the toolbar "&Visualiza",
@@ -46,7 +46,7 @@ public:
     ui::TSpeedButton* B_Visualiza;
     QFrame* Bevel_Panel;
     ui::TSpeedButton* B_Envia;
-    ui::TsiLang* siLang_F_Print_Form5;
+    ui::TLanguageComponent* siLang_F_Print_Form5;
     ui::TSpeedButton* B_Exportar;
     QFrame* ToolButton1;
 

@@ -1,8 +1,8 @@
 #include "forms/FormParts.h"
 
-#include "ui/CxGrid.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
+#include "ui/GridView.h"
 #include "ui/Keys.h"
 #include "ui/SpeedButton.h"
 #include "ui/ToolBar.h"
@@ -116,7 +116,7 @@ void HandleEnterKey(ui::Form& window, QChar& key, bool gridViewKeepsEnter) {
     }
     if (qobject_cast<QPlainTextEdit*>(active) || qobject_cast<QTextEdit*>(active))
         return;
-    if (gridViewKeepsEnter && qobject_cast<ui::TcxGrid*>(active))
+    if (gridViewKeepsEnter && qobject_cast<ui::TGridView*>(active))
         return;
     key = QChar();
     window.SelectNextControl();

@@ -9,24 +9,24 @@ namespace {
 // Compiled catalogue of each language; empty for the language of the sources.
 const char* const kCatalogues[] = {"", ":/i18n/expedicao_es.qm", ":/i18n/expedicao_en.qm"};
 
-TsiLangDispatcher* g_installed = nullptr;
+TLanguageDispatcher* g_installed = nullptr;
 
 } // namespace
 
-TsiLangDispatcher::TsiLangDispatcher(QObject* parent) : QObject(parent) {}
+TLanguageDispatcher::TLanguageDispatcher(QObject* parent) : QObject(parent) {}
 
-TsiLangDispatcher::~TsiLangDispatcher() {
+TLanguageDispatcher::~TLanguageDispatcher() {
     if (g_installed == this)
         g_installed = nullptr;
 }
 
-const QStringList& TsiLangDispatcher::LangNames() {
+const QStringList& TLanguageDispatcher::LangNames() {
     static const QStringList names = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
                                       QStringLiteral("English")};
     return names;
 }
 
-void TsiLangDispatcher::SetActiveLanguage(int language) {
+void TLanguageDispatcher::SetActiveLanguage(int language) {
     if (language < 1 || language > NumOfLanguages())
         language = 1;
     if (language == active_)
@@ -43,15 +43,15 @@ void TsiLangDispatcher::SetActiveLanguage(int language) {
     emit LanguageChanged(language);
 }
 
-QString TsiLangDispatcher::Language() const {
+QString TLanguageDispatcher::Language() const {
     return LangNames().at(active_ - 1);
 }
 
-void TsiLangDispatcher::SetLanguage(const QString& name) {
+void TLanguageDispatcher::SetLanguage(const QString& name) {
     SetActiveLanguage(int(LangNames().indexOf(name)) + 1);
 }
 
-QString TsiLangDispatcher::Translate(const char* context, const char* source) const {
+QString TLanguageDispatcher::Translate(const char* context, const char* source) const {
     if (translator_) {
         QString text = translator_->translate(context, source);
         if (!text.isEmpty())
@@ -60,36 +60,37 @@ QString TsiLangDispatcher::Translate(const char* context, const char* source) co
     return QString::fromUtf8(source);
 }
 
-TsiLangDispatcher& LangDispatcher() {
+TLanguageDispatcher& LangDispatcher() {
     if (g_installed)
         return *g_installed;
-    static TsiLangDispatcher fallback;
+    static TLanguageDispatcher fallback;
     return fallback;
 }
 
-TsiLangDispatcher* SetLangDispatcher(TsiLangDispatcher* dispatcher) {
+TLanguageDispatcher* SetLangDispatcher(TLanguageDispatcher* dispatcher) {
     return std::exchange(g_installed, dispatcher);
 }
 
-TsiLang::TsiLang(QObject* owner) : QObject(owner) {}
+TLanguageComponent::TLanguageComponent(QObject* owner) : QObject(owner) {}
 
-void TsiLang::Add(const char* context, const char* source, Setter setter) {
+void TLanguageComponent::Add(const char* context, const char* source, Setter setter) {
     items_.push_back({context, source, std::move(setter)});
 }
 
-void TsiLang::SetLangDispatcher(TsiLangDispatcher* dispatcher) {
+void TLanguageComponent::SetLangDispatcher(TLanguageDispatcher* dispatcher) {
     if (dispatcher == dispatcher_)
         return;
     disconnect(link_);
     dispatcher_ = dispatcher;
     if (!dispatcher)
         return;
-    link_ = connect(dispatcher, &TsiLangDispatcher::LanguageChanged, this, &TsiLang::apply);
+    link_ = connect(dispatcher, &TLanguageDispatcher::LanguageChanged, this,
+                    &TLanguageComponent::apply);
     if (dispatcher->ActiveLanguage() != applied_)
         apply(dispatcher->ActiveLanguage());
 }
 
-void TsiLang::apply(int language) {
+void TLanguageComponent::apply(int language) {
     if (!dispatcher_)
         return;
     for (const Item& item : items_)

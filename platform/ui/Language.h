@@ -27,11 +27,11 @@ namespace ui {
 // dispatcher change language (the others stay in Portuguese), and a switch must
 // have retitled the open windows when it returns, where LanguageChange events
 // are only posted.
-class TsiLangDispatcher : public QObject {
+class TLanguageDispatcher : public QObject {
     Q_OBJECT
 public:
-    explicit TsiLangDispatcher(QObject* parent = nullptr);
-    ~TsiLangDispatcher() override;
+    explicit TLanguageDispatcher(QObject* parent = nullptr);
+    ~TLanguageDispatcher() override;
 
     int NumOfLanguages() const { return int(LangNames().size()); }
     static const QStringList& LangNames();
@@ -60,10 +60,10 @@ private:
 // The dispatcher every printable window links to: the one installed by the
 // module's data module, or else a default one of the process (for tests and
 // for windows created without a data module).
-TsiLangDispatcher& LangDispatcher();
+TLanguageDispatcher& LangDispatcher();
 // Installs the shared dispatcher (nullptr: back to the default). Windows linked
 // before keep their link. Returns the previous one (nullptr for the default).
-TsiLangDispatcher* SetLangDispatcher(TsiLangDispatcher* dispatcher);
+TLanguageDispatcher* SetLangDispatcher(TLanguageDispatcher* dispatcher);
 
 // A window's language component: the list of its translatable texts (window
 // caption, button captions and hints, …), each a source text of a Linguist
@@ -71,17 +71,17 @@ TsiLangDispatcher* SetLangDispatcher(TsiLangDispatcher* dispatcher);
 // the list. Linked to a dispatcher, it applies the dispatcher's language at
 // once unless that is language 1, in which the window keeps the texts it was
 // built with, and follows every switch after.
-class TsiLang : public QObject {
+class TLanguageComponent : public QObject {
     Q_OBJECT
 public:
     using Setter = std::function<void(const QString&)>;
 
-    explicit TsiLang(QObject* owner);
+    explicit TLanguageComponent(QObject* owner);
 
     void Add(const char* context, const char* source, Setter setter);
 
-    TsiLangDispatcher* LangDispatcher() const { return dispatcher_; }
-    void SetLangDispatcher(TsiLangDispatcher* dispatcher);
+    TLanguageDispatcher* LangDispatcher() const { return dispatcher_; }
+    void SetLangDispatcher(TLanguageDispatcher* dispatcher);
 
     // The language the component's texts are in.
     int ActiveLanguage() const { return applied_; }
@@ -95,7 +95,7 @@ private:
     void apply(int language);
 
     std::vector<Item> items_;
-    QPointer<TsiLangDispatcher> dispatcher_;
+    QPointer<TLanguageDispatcher> dispatcher_;
     QMetaObject::Connection link_;
     int applied_ = 1;
 };

@@ -50,9 +50,9 @@ QString unquote(QString value) {
 
 } // namespace
 
-TcxLocalizer::TcxLocalizer(QObject* parent) : QObject(parent) {}
+TControlLocalizer::TControlLocalizer(QObject* parent) : QObject(parent) {}
 
-void TcxLocalizer::LoadFromFile(const QString& fileName) {
+void TControlLocalizer::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
@@ -61,7 +61,7 @@ void TcxLocalizer::LoadFromFile(const QString& fileName) {
     fileName_ = fileName;
 }
 
-void TcxLocalizer::LoadFromText(const QString& text) {
+void TControlLocalizer::LoadFromText(const QString& text) {
     std::vector<Language> languages;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (QString line : lines) {
@@ -86,7 +86,7 @@ void TcxLocalizer::LoadFromText(const QString& text) {
     emit Changed();
 }
 
-void TcxLocalizer::Clear() {
+void TControlLocalizer::Clear() {
     languages_.clear();
     fileName_.clear();
     languageIndex_ = 0;
@@ -94,28 +94,28 @@ void TcxLocalizer::Clear() {
     emit Changed();
 }
 
-QStringList TcxLocalizer::Languages() const {
+QStringList TControlLocalizer::Languages() const {
     QStringList names;
     for (const Language& language : languages_)
         names << language.name;
     return names;
 }
 
-void TcxLocalizer::SetLanguageIndex(int index) {
+void TControlLocalizer::SetLanguageIndex(int index) {
     if (index == languageIndex_)
         return;
     languageIndex_ = index;
     emit Changed();
 }
 
-void TcxLocalizer::SetActive(bool active) {
+void TControlLocalizer::SetActive(bool active) {
     if (active == active_)
         return;
     active_ = active;
     emit Changed();
 }
 
-QString TcxLocalizer::Text(ControlTextId id) const {
+QString TControlLocalizer::Text(ControlTextId id) const {
     const ControlTextInfo& info = infoOf(id);
     if (active_ && languageIndex_ >= 0 && languageIndex_ < int(languages_.size())) {
         const auto& texts = languages_[size_t(languageIndex_)].texts;
@@ -125,8 +125,8 @@ QString TcxLocalizer::Text(ControlTextId id) const {
     return QString::fromUtf8(info.builtIn);
 }
 
-TcxLocalizer& ControlLocalizer() {
-    static TcxLocalizer localizer;
+TControlLocalizer& ControlLocalizer() {
+    static TControlLocalizer localizer;
     return localizer;
 }
 
@@ -134,7 +134,7 @@ QString ControlText(ControlTextId id) {
     return ControlLocalizer().Text(id);
 }
 
-bool LoadControlTranslations(TcxLocalizer& localizer, const QString& folder) {
+bool LoadControlTranslations(TControlLocalizer& localizer, const QString& folder) {
     const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
     const QString path = QDir(dir).filePath(QString::fromLatin1(kControlTranslationFile));
     if (!QFileInfo(path).isFile())

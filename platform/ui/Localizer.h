@@ -44,10 +44,10 @@ const std::vector<ControlTextInfo>& ControlTextCatalog();
 // "key=value" are ignored. Keys and values are trimmed; a value may be wrapped
 // in double quotes to keep blanks at its ends. Lines before the first section
 // belong to no language.
-class TcxLocalizer : public QObject {
+class TControlLocalizer : public QObject {
     Q_OBJECT
 public:
-    explicit TcxLocalizer(QObject* parent = nullptr);
+    explicit TControlLocalizer(QObject* parent = nullptr);
 
     // Reads a translation file, replacing the languages held. Throws Exception
     // when the file cannot be read. Selection and activity are unchanged.
@@ -86,7 +86,7 @@ private:
 };
 
 // The module's one localizer, which the controls read.
-TcxLocalizer& ControlLocalizer();
+TControlLocalizer& ControlLocalizer();
 // What the controls show for a text: ControlLocalizer().Text(id).
 QString ControlText(ControlTextId id);
 
@@ -97,6 +97,6 @@ inline constexpr const char* kControlTranslationFile = "traducaodevexpress.ini";
 // activates it; returns whether it did. Without the file nothing changes and
 // the controls keep their built-in texts. folder empty: the folder of the
 // running executable (the host's).
-bool LoadControlTranslations(TcxLocalizer& localizer, const QString& folder = {});
+bool LoadControlTranslations(TControlLocalizer& localizer, const QString& folder = {});
 
 } // namespace ui

@@ -2,8 +2,8 @@
 #include "forms/C_Form5.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/NumEdit.h"
-#include "ui/CxGrid.h"
 #include "ui/DBGrid.h"
+#include "ui/GridView.h"
 #include "ui/SpeedButton.h"
 #include "ui/ToolBar.h"
 
@@ -24,7 +24,7 @@ struct Fields {
     TNumEdit* number;
     QPlainTextEdit* memo;
     ui::TDBGrid* grid;
-    ui::TcxGrid* gridView;
+    ui::TGridView* gridView;
     QCheckBox* check;
     QStandardItemModel* model;
 
@@ -34,7 +34,7 @@ struct Fields {
         number = new TNumEdit(client);
         memo = new QPlainTextEdit(client);
         grid = new ui::TDBGrid(client);
-        gridView = new ui::TcxGrid(client);
+        gridView = new ui::TGridView(client);
         check = new QCheckBox(QStringLiteral("Romaneio"), client);
         model = new QStandardItemModel(2, 3, client);
         grid->SetDataSource(model);

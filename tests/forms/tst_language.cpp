@@ -1,7 +1,7 @@
 #include "FormsTest.h"
 #include "forms/C_Form5.h"
 #include "forms/C_Print_Form5.h"
-#include "ui/CxGrid.h"
+#include "ui/GridView.h"
 #include "ui/Language.h"
 #include "ui/Localizer.h"
 #include "ui/SpeedButton.h"
@@ -89,7 +89,7 @@ public:
 };
 
 TEST_F(LanguageTest, SwitchRetitlesOpenWindowsAndWindowsCreatedLater) {
-    ui::TsiLangDispatcher& dispatcher = ui::LangDispatcher();
+    ui::TLanguageDispatcher& dispatcher = ui::LangDispatcher();
     ASSERT_EQ(dispatcher.ActiveLanguage(), 1);
     EXPECT_EQ(dispatcher.Language(), "Portuguese");
     auto* open = app.CreateForm<TF_Print_Form5>();
@@ -161,7 +161,7 @@ TEST_F(LanguageTest, SettingTheActiveLanguageAgainChangesNothing) {
     auto* window = app.CreateForm<TF_Print_Form5>();
     ui::LangDispatcher().SetActiveLanguage(3);
     window->setWindowTitle("Título dado pela janela");
-    QSignalSpy changed(&ui::LangDispatcher(), &ui::TsiLangDispatcher::LanguageChanged);
+    QSignalSpy changed(&ui::LangDispatcher(), &ui::TLanguageDispatcher::LanguageChanged);
     ui::LangDispatcher().SetActiveLanguage(3);
     ui::LangDispatcher().SetLanguage("English");
     EXPECT_EQ(changed.count(), 0);
@@ -169,7 +169,7 @@ TEST_F(LanguageTest, SettingTheActiveLanguageAgainChangesNothing) {
 }
 
 TEST_F(LanguageTest, NumbersAndNamesOutsideTheThreeLanguagesSelectPortuguese) {
-    ui::TsiLangDispatcher dispatcher;
+    ui::TLanguageDispatcher dispatcher;
     EXPECT_EQ(dispatcher.NumOfLanguages(), 3);
     EXPECT_EQ(dispatcher.LangNames(), (QStringList{"Portuguese", "Spanish", "English"}));
     for (int number : {0, 4, -1, 99}) {
@@ -184,8 +184,8 @@ TEST_F(LanguageTest, NumbersAndNamesOutsideTheThreeLanguagesSelectPortuguese) {
 }
 
 TEST_F(LanguageTest, WindowsLinkToTheInstalledDispatcher) {
-    ui::TsiLangDispatcher shared;
-    ui::TsiLangDispatcher* previous = ui::SetLangDispatcher(&shared);
+    ui::TLanguageDispatcher shared;
+    ui::TLanguageDispatcher* previous = ui::SetLangDispatcher(&shared);
     auto* window = app.CreateForm<TF_Print_Form5>();
     EXPECT_EQ(window->siLang_F_Print_Form5->LangDispatcher(), &shared);
     shared.SetActiveLanguage(3);
@@ -200,7 +200,7 @@ TEST_F(LanguageTest, WindowsLinkToTheInstalledDispatcher) {
 class LocalizerTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    ui::TcxLocalizer localizer;
+    ui::TControlLocalizer localizer;
 
     void Write(const QByteArray& content) {
         QFile file(QDir(dir.path()).filePath("traducaodevexpress.ini"));
@@ -231,7 +231,7 @@ TEST_F(LocalizerTest, TheSecondLanguageOfTheFileIsTheOneUsed) {
           "# DateEdit.Clear=comentário\r\n"
           "[English]\r\n"
           "DateEdit.Today=Today!\r\n");
-    QSignalSpy changed(&localizer, &ui::TcxLocalizer::Changed);
+    QSignalSpy changed(&localizer, &ui::TControlLocalizer::Changed);
     ASSERT_TRUE(ui::LoadControlTranslations(localizer, dir.path()));
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(localizer.Languages(), (QStringList{"Portuguese", "Spanish", "English"}));
@@ -268,7 +268,7 @@ TEST_F(LocalizerTest, UnreadableFileIsAClearError) {
 }
 
 TEST_F(LocalizerTest, GridViewRepaintsWhenTheTextsChange) {
-    ui::TcxGrid grid;
+    ui::TGridView grid;
     grid.resize(200, 100);
     grid.show();
     const QImage builtIn = grid.grab().toImage();

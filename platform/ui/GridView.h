@@ -8,10 +8,10 @@ namespace ui {
 // "no data" text of the controls' localizer while it has no rows. Its cell area
 // keeps the Enter key for itself in windows that move to the next field on
 // Enter.
-class TcxGrid : public QTableView {
+class TGridView : public QTableView {
     Q_OBJECT
 public:
-    explicit TcxGrid(QWidget* parent = nullptr);
+    explicit TGridView(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

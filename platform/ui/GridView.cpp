@@ -1,4 +1,4 @@
-#include "ui/CxGrid.h"
+#include "ui/GridView.h"
 
 #include "ui/Localizer.h"
 
@@ -6,11 +6,12 @@
 
 namespace ui {
 
-TcxGrid::TcxGrid(QWidget* parent) : QTableView(parent) {
-    connect(&ControlLocalizer(), &TcxLocalizer::Changed, viewport(), qOverload<>(&QWidget::update));
+TGridView::TGridView(QWidget* parent) : QTableView(parent) {
+    connect(&ControlLocalizer(), &TControlLocalizer::Changed, viewport(),
+            qOverload<>(&QWidget::update));
 }
 
-void TcxGrid::paintEvent(QPaintEvent* event) {
+void TGridView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (model() && model()->rowCount() > 0)
         return;
