@@ -96,8 +96,7 @@ TEST_F(ApplicationTest, ExceptionFromAnOverriddenEventHandlerIsDispatchedToo) {
 
 TEST_F(ApplicationTest, ScriptedAnswersAreReturnedAndRecorded) {
     modal.AnswerNext(ui::mrNo);
-    EXPECT_EQ(ui::MessageDlg("Continuar?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo),
-              ui::mrNo);
+    EXPECT_EQ(ui::MessageDlg("Continuar?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrNo);
     EXPECT_EQ(ui::MessageDlg("Outra?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrYes);
     ui::ShowMessage("Pronto");
     ASSERT_EQ(modal.messages.size(), 3u);
