@@ -65,8 +65,8 @@ TEST_F(PreviewTest, OpeningRendersOnceAndLaterFocusDoesNot) {
 
         Key(f, Qt::Key_Z, Qt::ControlModifier); // to the zoom list
         EXPECT_EQ(QApplication::focusWidget(), f.AdrockComboBox1);
-        f.AdrockComboBox1->setCurrentIndex(1);
-        emit f.AdrockComboBox1->activated(1); // back to the page field
+        Key(f, Qt::Key_Down); // "Página Inteira", then back to the page field
+        EXPECT_EQ(f.ppViewer1->GetZoomSetting(), report::zsWholePage);
         EXPECT_EQ(QApplication::focusWidget(), f.NumEdit1);
         Key(f, Qt::Key_Z, Qt::ControlModifier);
         Key(f, Qt::Key_G, Qt::ControlModifier);
