@@ -1,3 +1,4 @@
+#include "db/DataSource.h"
 #include "db/Query.h"
 #include "report/Report.h"
 
@@ -7,30 +8,45 @@ DBPipeline::DBPipeline(db::TQuery* query, const QString& userName) : query_(quer
     SetUserName(userName);
 }
 
-namespace {
-
-db::TQuery& need(db::TQuery* query, const QString& name) {
-    if (!query)
-        throw EReportError(
-            QStringLiteral("O pipeline \"%1\" não está ligado a uma consulta.").arg(name));
-    return *query;
+DBPipeline::DBPipeline(db::TDataSource* source, const QString& userName) : source_(source) {
+    SetUserName(userName);
 }
 
-} // namespace
+db::TQuery* DBPipeline::DataSet() const {
+    return source_ ? source_->DataSet() : query_;
+}
+
+void DBPipeline::SetDataSet(db::TQuery* query) {
+    query_ = query;
+    source_ = nullptr;
+}
+
+void DBPipeline::SetDataSource(db::TDataSource* source) {
+    source_ = source;
+    query_ = nullptr;
+}
+
+db::TQuery& DBPipeline::query() const {
+    db::TQuery* q = DataSet();
+    if (!q)
+        throw EReportError(
+            QStringLiteral("O pipeline \"%1\" não está ligado a uma consulta.").arg(UserName()));
+    return *q;
+}
 
 void DBPipeline::Open() {
-    db::TQuery& q = need(query_, UserName());
+    db::TQuery& q = query();
     if (!q.Active())
         q.Open();
 }
 
 int DBPipeline::FieldIndex(const QString& name) const {
-    db::TField* field = need(query_, UserName()).FindField(name);
+    db::TField* field = query().FindField(name);
     return field ? field->Index() : -1;
 }
 
 bool DBPipeline::HasRow(int row) {
-    db::TQuery& q = need(query_, UserName());
+    db::TQuery& q = query();
     if (row < 0 || !q.Active())
         return false;
     if (row >= q.FetchedCount() && !q.FetchedAll())
@@ -39,18 +55,18 @@ bool DBPipeline::HasRow(int row) {
 }
 
 QVariant DBPipeline::Value(int row, int field) const {
-    return need(query_, UserName()).CellValue(row, field);
+    return query().CellValue(row, field);
 }
 
 QString DBPipeline::DisplayText(int row, int field) const {
-    db::TQuery& q = need(query_, UserName());
+    db::TQuery& q = query();
     if (q.RecNo() != row + 1)
         q.SetRecNo(row + 1);
     return q.Fields(field).DisplayText();
 }
 
 void DBPipeline::SetCurrentRow(int row) {
-    db::TQuery& q = need(query_, UserName());
+    db::TQuery& q = query();
     if (q.RecNo() != row + 1)
         q.SetRecNo(row + 1);
 }

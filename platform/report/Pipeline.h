@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace db {
+class TDataSource;
 class TQuery;
-}
+} // namespace db
 
 namespace report {
 
@@ -67,14 +68,19 @@ private:
     int current_ = -1;
 };
 
-// The rows of a database query. A closed query is opened at the start of a run;
-// the query's current row follows the row being printed.
+// The rows of a database query, named directly or through the data source
+// that shows it. A closed query is opened at the start of a run; the query's
+// current row follows the row being printed.
 class DBPipeline : public Pipeline {
 public:
     explicit DBPipeline(db::TQuery* query = nullptr, const QString& userName = {});
+    explicit DBPipeline(db::TDataSource* source, const QString& userName = {});
 
-    db::TQuery* DataSet() const { return query_; }
-    void SetDataSet(db::TQuery* query) { query_ = query; }
+    // The query read: the data source's data set when there is a data source.
+    db::TQuery* DataSet() const;
+    void SetDataSet(db::TQuery* query);
+    db::TDataSource* DataSource() const { return source_; }
+    void SetDataSource(db::TDataSource* source);
 
     void Open() override;
     int FieldIndex(const QString& name) const override;
@@ -84,7 +90,9 @@ public:
     void SetCurrentRow(int row) override;
 
 private:
-    db::TQuery* query_;
+    db::TQuery& query() const;
+    db::TQuery* query_ = nullptr;
+    db::TDataSource* source_ = nullptr;
 };
 
 } // namespace report
