@@ -10,7 +10,12 @@
 namespace db {
 
 class Connection;
+class TDatabase;
 class TQuery;
+
+namespace detail {
+void handleLost(TDatabase* database);
+}
 
 // A database connection component. It either opens a connection of its own from
 // its parameter list, or adopts an open connection handle of its session (the
@@ -87,6 +92,7 @@ public:
     struct Private;
 
 private:
+    friend void detail::handleLost(TDatabase* database);
     std::unique_ptr<Private> d;
 };
 
