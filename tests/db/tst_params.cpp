@@ -12,9 +12,14 @@ using db::TParam;
 namespace {
 
 struct ScanCase {
+    const char* label;
     const char* sql;
     const char* expected; // names found, comma-separated
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FindSqlParamsTest : public ::testing::TestWithParam<ScanCase> {};
 
@@ -29,18 +34,23 @@ TEST_P(FindSqlParamsTest, FindsParametersOnlyInPlainText) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, FindSqlParamsTest,
     ::testing::Values(
-        ScanCase{"select * from t where a = :EMPRESA and b = :empresa", "EMPRESA,empresa"},
-        ScanCase{"select * from t where a=:1", "1"},
-        ScanCase{"where x = :Descrição_Agente)", "Descrição_Agente"},
-        ScanCase{"where a = :A$1#b + 1", "A$1#b"},
-        ScanCase{"select ':NOT_ME', 'it''s :NOR_ME' from t where a = :YES", "YES"},
-        ScanCase{"select \"col:x\" from t where a = :YES", "YES"},
-        ScanCase{"select 1 -- :COMMENTED\r\n from t where a = :AFTER", "AFTER"},
-        ScanCase{"select 1 /* :COMMENTED\n :TOO */ from t where a = :AFTER", "AFTER"},
-        ScanCase{"begin x := :VALUE; end;", "VALUE"}, ScanCase{"select a::int, b : c from t", ""},
-        ScanCase{"select '12:30' from dual", ""}, ScanCase{"select 'unterminated :NOT_ME", ""},
-        ScanCase{"select 1 /* unterminated :NOT_ME", ""},
-        ScanCase{"select :A||:B from dual", "A,B"}));
+        ScanCase{"repeated_names", "select * from t where a = :EMPRESA and b = :empresa",
+                 "EMPRESA,empresa"},
+        ScanCase{"numbered", "select * from t where a=:1", "1"},
+        ScanCase{"accented", "where x = :Descrição_Agente)", "Descrição_Agente"},
+        ScanCase{"dollar_and_hash", "where a = :A$1#b + 1", "A$1#b"},
+        ScanCase{"string_literals", "select ':NOT_ME', 'it''s :NOR_ME' from t where a = :YES",
+                 "YES"},
+        ScanCase{"quoted_identifier", "select \"col:x\" from t where a = :YES", "YES"},
+        ScanCase{"line_comment", "select 1 -- :COMMENTED\r\n from t where a = :AFTER", "AFTER"},
+        ScanCase{"block_comment", "select 1 /* :COMMENTED\n :TOO */ from t where a = :AFTER",
+                 "AFTER"},
+        ScanCase{"assignment", "begin x := :VALUE; end;", "VALUE"},
+        ScanCase{"double_colon_and_lone_colon", "select a::int, b : c from t", ""},
+        ScanCase{"time_in_literal", "select '12:30' from dual", ""},
+        ScanCase{"unterminated_literal", "select 'unterminated :NOT_ME", ""},
+        ScanCase{"unterminated_comment", "select 1 /* unterminated :NOT_ME", ""},
+        ScanCase{"adjacent", "select :A||:B from dual", "A,B"}));
 
 TEST(FindSqlParams, GivesPositionsOfTheColonAndName) {
     const QString sql = QStringLiteral("a = :P1 or b = :P1");
