@@ -1,13 +1,16 @@
 // Opening a big result through a query and walking it to the end, against a
 // bare sqlite3_step loop over the same statement on the same file. Both read
-// every column of every row: the loop through sqlite3_column_*, the query
-// through its fields' typed getters.
+// every column of every row: the loop through sqlite3_column_value and
+// sqlite3_value_*, the query through its fields' typed getters (AsInteger,
+// AsFloat, AsDateTime, AsString: every text becomes a QString).
 #include "BenchSupport.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
@@ -28,8 +31,8 @@ void check(int rc, sqlite3* db, const char* what) {
 
 void createData(const QString& path) {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                          nullptr),
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
           db, "create");
     check(sqlite3_exec(db,
                        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
@@ -73,8 +76,8 @@ struct Walk {
 // The bare loop, on a connection opened as the driver opens its own.
 Walk bareLoop(const QString& path) {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                          nullptr),
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
           db, "open");
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
@@ -82,19 +85,22 @@ Walk bareLoop(const QString& path) {
     const int columns = sqlite3_column_count(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // The cheapest reading SQLite offers: one call per cell, as the
+        // driver reads too.
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                w.checksum += static_cast<double>(sqlite3_column_int64(st, c));
+                w.checksum += static_cast<double>(sqlite3_value_int64(v));
                 w.rawBytes += 8;
                 break;
             case SQLITE_FLOAT:
-                w.checksum += sqlite3_column_double(st, c);
+                w.checksum += sqlite3_value_double(v);
                 w.rawBytes += 8;
                 break;
             case SQLITE_TEXT: {
-                const unsigned char* text = sqlite3_column_text(st, c);
-                const int bytes = sqlite3_column_bytes(st, c);
+                const unsigned char* text = sqlite3_value_text(v);
+                const int bytes = sqlite3_value_bytes(v);
                 w.checksum += bytes + text[0];
                 w.rawBytes += bytes;
                 break;
@@ -110,7 +116,7 @@ Walk bareLoop(const QString& path) {
     return w;
 }
 
-Walk queryWalk(const QString& path) {
+Walk queryWalk(const QString& path, bool readFields = true) {
     db::TDatabase database;
     database.SetDatabaseName(QStringLiteral("Bench"));
     database.SetDriverName(QStringLiteral("SQLITE"));
@@ -124,9 +130,11 @@ Walk queryWalk(const QString& path) {
         fields.push_back(&q.Fields(i));
     Walk w;
     for (; !q.Eof(); q.Next()) {
+        if (!readFields)
+            continue;
+        // Each field read once with the getter of its type (NULL reads as 0 or
+        // empty), as report code reads them.
         for (db::TField* f : fields) {
-            if (f->IsNull())
-                continue;
             switch (f->DataType()) {
             case db::FieldType::Integer:
                 w.checksum += static_cast<double>(f->AsInteger());
@@ -135,11 +143,11 @@ Walk queryWalk(const QString& path) {
                 w.checksum += f->AsFloat();
                 break;
             case db::FieldType::DateTime:
-                w.checksum += static_cast<double>(f->AsDateTime().date().day());
+                w.checksum += static_cast<double>(f->AsDateTime().toSecsSinceEpoch());
                 break;
             default: {
                 const QString text = f->AsString();
-                w.checksum += text.size() + text[0].unicode();
+                w.checksum += text.isEmpty() ? 0 : text.size() + text[0].unicode();
             }
             }
         }
@@ -149,6 +157,30 @@ Walk queryWalk(const QString& path) {
         std::exit(1);
     }
     return w;
+}
+
+struct Times {
+    double cpu = 1e300;
+    double wall = 1e300;
+    void Keep(const Times& t) {
+        cpu = std::min(cpu, t.cpu);
+        wall = std::min(wall, t.wall);
+    }
+};
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+Times measure(F&& f) {
+    const double cpu = cpuSeconds();
+    Times t;
+    t.wall = bench::BestSeconds(1, f);
+    t.cpu = cpuSeconds() - cpu;
+    return t;
 }
 
 double residentMiB(const char* key) {
@@ -185,30 +217,43 @@ int main() {
     Walk first = queryWalk(path);
     const double peak = residentMiB("VmHWM");
 
-    // Time: the two side by side, alternating, best of three each.
+    // Time: the two side by side, alternating, best of five each. Measured in
+    // CPU time of this (single-threaded) process: on a shared machine the wall
+    // clock mostly measures the other processes. Wall time is shown too.
     Walk bare;
-    double bareSeconds = 1e300;
-    double querySeconds = 1e300;
     Walk ours;
-    for (int run = 0; run < 3; ++run) {
-        bareSeconds = std::min(bareSeconds, bench::BestSeconds(1, [&] { bare = bareLoop(path); }));
-        querySeconds = std::min(querySeconds, bench::BestSeconds(1, [&] { ours = queryWalk(path); }));
+    Times bareTime, queryTime, moveTime;
+    for (int run = 0; run < 5; ++run) {
+        bareTime.Keep(measure([&] { bare = bareLoop(path); }));
+        queryTime.Keep(measure([&] { ours = queryWalk(path); }));
+        moveTime.Keep(measure([&] { queryWalk(path, false); }));
     }
+    const double bareSeconds = bareTime.cpu;
+    const double querySeconds = queryTime.cpu;
+    const double moveSeconds = moveTime.cpu;
     // Printed so that neither walk can be optimised away.
     std::printf("(checksums %.0f / %.0f / %.0f)\n", bare.checksum, first.checksum, ours.checksum);
 
     const double rawMiB = bare.rawBytes / (1024.0 * 1024.0);
     const double ratio = querySeconds / bareSeconds;
     const double memory = peak - before;
-    std::printf("result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
-                kRows, rawMiB);
-    std::printf("bare sqlite3_step loop:        %.3f s\n", bareSeconds);
-    std::printf("TQuery Open + walk to the end: %.3f s\n", querySeconds);
+    std::printf(
+        "result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
+        kRows, rawMiB);
+    std::printf("CPU time, best of five (wall time, best of five):\n");
+    std::printf("bare sqlite3_step loop:        %.3f s (%.3f s)\n", bareSeconds, bareTime.wall);
+    std::printf("TQuery Open + walk to the end: %.3f s (%.3f s)\n", querySeconds, queryTime.wall);
+    std::printf("  of which fetching and moving %.3f s, reading the fields %.3f s\n", moveSeconds,
+                querySeconds - moveSeconds);
     std::printf("ratio: %.2fx\n", ratio);
-    std::printf("rows held: every fetched row stays in the query's compact store (a tag byte per cell,\n"
-                "  numbers in 1/2/4/8 bytes, texts as length + UTF-8, in chunks up to 1 MiB, one pointer per row)\n");
-    std::printf("peak memory of the walk: %.1f MiB over %.1f MiB before = %.2fx raw size (goal <= 2x)%s\n",
-                memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");
+    std::printf(
+        "rows held: all rows, cached in the query's compact store as they are fetched (a tag\n"
+        "  byte per cell, whole numbers and dates in 1/2/4/8 bytes, floats in 8, texts as length "
+        "+\n"
+        "  UTF-8; chunks growing to 8 MiB, huge-page backed from 2 MiB; one pointer per row)\n");
+    std::printf(
+        "peak memory of the walk: %.1f MiB over %.1f MiB before = %.2fx raw size (goal <= 2x)%s\n",
+        memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.2fx", ratio);
     bench::Verdict("db-fetch", figure, "≤ 1.5x");

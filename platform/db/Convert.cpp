@@ -17,7 +17,12 @@ bool fitsInteger(double v) {
 }
 
 QString textOf(const Cell& cell) {
-    return QString::fromUtf8(cell.data, cell.size);
+    return cell.ascii ? QString::fromLatin1(cell.data, cell.size)
+                      : QString::fromUtf8(cell.data, cell.size);
+}
+
+QString fieldWhat(const QString& field) {
+    return QStringLiteral("Field '%1'").arg(field);
 }
 
 } // namespace
@@ -178,7 +183,7 @@ QString cellToString(const Cell& cell, FieldType type) {
     return QString();
 }
 
-double cellToFloat(const Cell& cell, const QString& what) {
+double cellToFloat(const Cell& cell, const QString& field) {
     switch (cell.kind) {
     case Cell::Null:
         return 0;
@@ -190,15 +195,15 @@ double cellToFloat(const Cell& cell, const QString& what) {
         const QString text = textOf(cell);
         double v = 0;
         if (!TryStrToFloat(text, v))
-            notA(what, QStringLiteral("number"), text);
+            notA(fieldWhat(field), QStringLiteral("number"), text);
         return v;
     }
     default:
-        throw EDatabaseError(QStringLiteral("%1: the value is not a number").arg(what));
+        throw EDatabaseError(QStringLiteral("%1: the value is not a number").arg(fieldWhat(field)));
     }
 }
 
-qint64 cellToInteger(const Cell& cell, const QString& what) {
+qint64 cellToInteger(const Cell& cell, const QString& field) {
     switch (cell.kind) {
     case Cell::Null:
         return 0;
@@ -206,7 +211,7 @@ qint64 cellToInteger(const Cell& cell, const QString& what) {
         return cell.integer;
     case Cell::Float:
         if (!fitsInteger(cell.real))
-            notA(what, QStringLiteral("whole number"), FloatToStr(cell.real));
+            notA(fieldWhat(field), QStringLiteral("whole number"), FloatToStr(cell.real));
         return std::llround(cell.real);
     case Cell::Text: {
         const QString text = textOf(cell);
@@ -216,24 +221,24 @@ qint64 cellToInteger(const Cell& cell, const QString& what) {
             return v;
         double f = 0;
         if (!TryStrToFloat(text, f) || !fitsInteger(f))
-            notA(what, QStringLiteral("whole number"), text);
+            notA(fieldWhat(field), QStringLiteral("whole number"), text);
         return std::llround(f);
     }
     default:
-        throw EDatabaseError(QStringLiteral("%1: the value is not a number").arg(what));
+        throw EDatabaseError(QStringLiteral("%1: the value is not a number").arg(fieldWhat(field)));
     }
 }
 
-QDateTime cellToDateTime(const Cell& cell, const QString& what) {
+QDateTime cellToDateTime(const Cell& cell, const QString& field) {
     switch (cell.kind) {
     case Cell::Null:
         return QDateTime();
     case Cell::DateTime:
         return WallClockFromSeconds(cell.integer);
     case Cell::Text:
-        return variantToDateTime(QVariant(textOf(cell)), what, false);
+        return variantToDateTime(QVariant(textOf(cell)), fieldWhat(field), false);
     default:
-        throw EDatabaseError(QStringLiteral("%1: the value is not a date").arg(what));
+        throw EDatabaseError(QStringLiteral("%1: the value is not a date").arg(fieldWhat(field)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "db/Driver.h"
 #include "db/SqlParams.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 #include <climits>
 
@@ -16,9 +17,6 @@ namespace {
 
 QString paramWhat(const QString& name) {
     return QStringLiteral("Parameter '%1'").arg(name);
-}
-QString fieldWhat(const QString& name) {
-    return QStringLiteral("Field '%1'").arg(name);
 }
 
 } // namespace
@@ -91,9 +89,13 @@ struct TQuery::Private {
     int current = -1;
     qint64 rowsAffected = 0;
 
-    // Cell starts of the current row, decoded once per row.
+    // The cells of the current row, decoded once per row.
     mutable int decodedRow = -1;
-    mutable std::vector<const char*> cells;
+    mutable std::vector<detail::Cell> cells;
+
+    // Whether anyone listens to the per-row signals (see connectNotify).
+    int scrolledListeners = 0;
+    int rowsFetchedListeners = 0;
 
     QString displayName() const {
         return q->objectName().isEmpty() ? QStringLiteral("Query") : q->objectName();
@@ -119,21 +121,30 @@ struct TQuery::Private {
     bool fetchOne();
     void fetchUpTo(int count);
 
-    detail::Cell currentCell(int column) const {
-        requireActive();
+    const detail::Cell& currentCell(int column) const {
+        static const detail::Cell null;
+        if (!active)
+            closedError();
         if (current < 0)
-            return {};
+            return null;
         if (decodedRow != current) {
-            store.CellStarts(current, static_cast<int>(fields.size()), cells);
+            store.DecodeRow(current, static_cast<int>(fields.size()), cells);
             decodedRow = current;
         }
-        return detail::RowStore::Decode(cells[static_cast<std::size_t>(column)]);
+        return cells[static_cast<std::size_t>(column)];
     }
     void moveTo(int row) {
         if (row != current) {
             current = row;
-            emit q->Scrolled();
+            // A walk over a big result moves millions of times: only signal
+            // when someone listens.
+            if (scrolledListeners > 0)
+                emit q->Scrolled();
         }
+    }
+    void rowsFetched() {
+        if (rowsFetchedListeners > 0)
+            emit q->RowsFetched();
     }
 };
 
@@ -263,11 +274,11 @@ void TQuery::Private::fetchUpTo(int count) {
         }
     } catch (...) {
         if (store.Count() != before)
-            emit q->RowsFetched();
+            rowsFetched();
         throw;
     }
     if (store.Count() != before)
-        emit q->RowsFetched();
+        rowsFetched();
 }
 
 // ---------------------------------------------------------------------------
@@ -286,6 +297,21 @@ TQuery::~TQuery() {
     d->cursor.reset();
     if (d->database)
         d->database->DetachQuery(this);
+}
+
+void TQuery::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TQuery::Scrolled))
+        ++d->scrolledListeners;
+    else if (signal == QMetaMethod::fromSignal(&TQuery::RowsFetched))
+        ++d->rowsFetchedListeners;
+}
+
+void TQuery::disconnectNotify(const QMetaMethod& signal) {
+    // An invalid method stands for all signals.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TQuery::Scrolled))
+        d->scrolledListeners = std::max(0, d->scrolledListeners - 1);
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TQuery::RowsFetched))
+        d->rowsFetchedListeners = std::max(0, d->rowsFetchedListeners - 1);
 }
 
 const QString& TQuery::DatabaseName() const {
@@ -437,7 +463,7 @@ void TQuery::Next() {
         return;
     const bool fetched = d->current + 1 >= d->store.Count() && d->fetchOne();
     if (fetched)
-        emit RowsFetched();
+        d->rowsFetched();
     if (d->current + 1 < d->store.Count()) {
         d->bof = false;
         d->moveTo(d->current + 1);
@@ -591,20 +617,46 @@ bool TField::IsNull() const {
     return query_->d->currentCell(index_).kind == detail::Cell::Null;
 }
 
+// The getters take the usual kind of cell straight away; conversions go the
+// long way.
+
 QString TField::AsString() const {
-    return detail::cellToString(query_->d->currentCell(index_), type_);
+    const detail::Cell& c = query_->d->currentCell(index_);
+    if (c.kind != detail::Cell::Text)
+        return detail::cellToString(c, type_);
+    if (!c.ascii)
+        return QString::fromUtf8(c.data, c.size);
+    // Walking a result reads millions of short texts: widen into the buffer of
+    // the previous one when nobody holds that any more, instead of allocating.
+    if (text_.isDetached() && text_.capacity() >= c.size)
+        text_.resize(c.size);
+    else
+        text_ = QString(c.size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
+    for (qsizetype i = 0; i < c.size; ++i)
+        out[i] = static_cast<unsigned char>(c.data[i]);
+    return text_;
 }
 
 double TField::AsFloat() const {
-    return detail::cellToFloat(query_->d->currentCell(index_), fieldWhat(name_));
+    const detail::Cell& c = query_->d->currentCell(index_);
+    if (c.kind == detail::Cell::Float)
+        return c.real;
+    return detail::cellToFloat(c, name_);
 }
 
 qint64 TField::AsInteger() const {
-    return detail::cellToInteger(query_->d->currentCell(index_), fieldWhat(name_));
+    const detail::Cell& c = query_->d->currentCell(index_);
+    if (c.kind == detail::Cell::Integer)
+        return c.integer;
+    return detail::cellToInteger(c, name_);
 }
 
 QDateTime TField::AsDateTime() const {
-    return detail::cellToDateTime(query_->d->currentCell(index_), fieldWhat(name_));
+    const detail::Cell& c = query_->d->currentCell(index_);
+    if (c.kind == detail::Cell::DateTime)
+        return WallClockFromSeconds(c.integer);
+    return detail::cellToDateTime(c, name_);
 }
 
 QVariant TField::AsVariant() const {

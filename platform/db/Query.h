@@ -87,6 +87,9 @@ private:
     QString name_;
     FieldType type_;
     QString displayFormat_;
+    // The last text AsString gave, whose buffer is reused when the caller has
+    // let go of it (implicit sharing keeps a kept copy intact).
+    mutable QString text_;
 };
 
 // A query on a database named by alias. SQL is a list of lines; changing it
@@ -196,6 +199,10 @@ signals:
     void Closed();
     void Scrolled();    // the current row changed
     void RowsFetched(); // more rows arrived in the store
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class TField;

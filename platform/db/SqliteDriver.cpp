@@ -1,10 +1,13 @@
 #include "db/SqliteDriver.h"
 
+#include "RowStore_p.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace db {
@@ -152,7 +155,8 @@ private:
                   const std::vector<BoundValue>& values);
     void exec(const char* sql);
     void describeColumns(const SqliteStep& step);
-    void deliver(RowSink& sink);
+    template <class Sink>
+    void deliver(Sink& sink);
 
     SqliteConnection* connection_;
     QString sql_;
@@ -439,14 +443,19 @@ void SqliteStatement::describeColumns(const SqliteStep& step) {
     }
 }
 
-void SqliteStatement::deliver(RowSink& sink) {
+template <class Sink>
+void SqliteStatement::deliver(Sink& sink) {
     sqlite3_stmt* st = cursor_;
     const int count = static_cast<int>(rules_.size());
     for (int i = 0; i < count; ++i) {
         const CellRule rule = rules_[static_cast<std::size_t>(i)];
-        switch (sqlite3_column_type(st, i)) {
+        // One call per cell: reading through the value skips the per-call
+        // bookkeeping of sqlite3_column_*. The connection is used by one
+        // thread only, which is all an unprotected value asks for.
+        sqlite3_value* value = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: {
-            const sqlite3_int64 v = sqlite3_column_int64(st, i);
+            const sqlite3_int64 v = sqlite3_value_int64(value);
             if (rule == CellRule::AsStored)
                 sink.AddInteger(v);
             else if (rule == CellRule::NumbersAsFloat)
@@ -456,21 +465,21 @@ void SqliteStatement::deliver(RowSink& sink) {
             break;
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(st, i);
-            if (rule == CellRule::NumbersAsDate && std::isfinite(v))
+            const double v = sqlite3_value_double(value);
+            if (rule == CellRule::NumbersAsDate && std::isfinite(v) && std::fabs(v) < 9.2e18)
                 sink.AddDateTime(std::llround(v));
             else
                 sink.AddFloat(v);
             break;
         }
         case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            sink.AddText(text, sqlite3_column_bytes(st, i));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            sink.AddText(text, sqlite3_value_bytes(value));
             break;
         }
         case SQLITE_BLOB: {
-            const void* data = sqlite3_column_blob(st, i);
-            sink.AddBlob(data, sqlite3_column_bytes(st, i));
+            const void* data = sqlite3_value_blob(value);
+            sink.AddBlob(data, sqlite3_value_bytes(value));
             break;
         }
         default:
@@ -496,7 +505,11 @@ bool SqliteStatement::Fetch(RowSink& sink) {
         }
     }
     pendingRow_ = false;
-    deliver(sink);
+    // The query's own store takes the cells without a virtual call each.
+    if (typeid(sink) == typeid(detail::RowStore))
+        deliver(static_cast<detail::RowStore&>(sink));
+    else
+        deliver(sink);
     return true;
 }
 

@@ -47,14 +47,9 @@ qint64 WallClockSeconds(const QDateTime& value) {
 }
 
 QDateTime WallClockFromSeconds(qint64 seconds) {
-    qint64 days = seconds / kSecondsPerDay;
-    qint64 rest = seconds % kSecondsPerDay;
-    if (rest < 0) {
-        rest += kSecondsPerDay;
-        --days;
-    }
-    return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest * 1000)), Qt::UTC);
+    // UTC has no daylight-saving rules, so its seconds since the epoch are the
+    // wall clock's.
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 } // namespace db
