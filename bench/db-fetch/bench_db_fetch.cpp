@@ -231,8 +231,13 @@ int main() {
     const double bareSeconds = bareTime.cpu;
     const double querySeconds = queryTime.cpu;
     const double moveSeconds = moveTime.cpu;
-    // Printed so that neither walk can be optimised away.
-    std::printf("(checksums %.0f / %.0f / %.0f)\n", bare.checksum, first.checksum, ours.checksum);
+    // Both walks add up every value they read (texts by length and first
+    // character, dates as seconds): the sums must agree.
+    if (bare.checksum != first.checksum || bare.checksum != ours.checksum) {
+        std::printf("checksums differ: bare loop %.0f, query %.0f / %.0f\n", bare.checksum,
+                    first.checksum, ours.checksum);
+        return 1;
+    }
 
     const double rawMiB = bare.rawBytes / (1024.0 * 1024.0);
     const double ratio = querySeconds / bareSeconds;
@@ -241,16 +246,22 @@ int main() {
         "result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
         kRows, rawMiB);
     std::printf("CPU time, best of five (wall time, best of five):\n");
-    std::printf("bare sqlite3_step loop:        %.3f s (%.3f s)\n", bareSeconds, bareTime.wall);
-    std::printf("TQuery Open + walk to the end: %.3f s (%.3f s)\n", querySeconds, queryTime.wall);
-    std::printf("  of which fetching and moving %.3f s, reading the fields %.3f s\n", moveSeconds,
-                querySeconds - moveSeconds);
-    std::printf("ratio: %.2fx\n", ratio);
+    std::printf("bare sqlite3_step loop, every column read:     %.3f s (%.3f s)\n", bareSeconds,
+                bareTime.wall);
+    std::printf("TQuery Open + walk to the end, every field read: %.3f s (%.3f s)\n", querySeconds,
+                queryTime.wall);
+    std::printf("  of which Open + Next to the end (fetching every column): %.3f s = %.2fx the "
+                "bare loop\n",
+                moveSeconds, moveSeconds / bareSeconds);
+    std::printf("  and reading the 10 fields of every row: %.3f s\n", querySeconds - moveSeconds);
+    std::printf("ratio, every field read: %.2fx\n", ratio);
     std::printf(
-        "rows held: all rows, cached in the query's compact store as they are fetched (a tag\n"
-        "  byte per cell, whole numbers and dates in 1/2/4/8 bytes, floats in 8, texts as length "
-        "+\n"
-        "  UTF-8; chunks growing to 8 MiB, huge-page backed from 2 MiB; one pointer per row)\n");
+        "rows held: all rows, cached in the query's compact store as they are fetched (a "
+        "tag byte\n"
+        "  per cell, whole numbers and dates in 1/2/4/8 bytes, floats in 8, texts as a length "
+        "and\n"
+        "  UTF-8; chunks growing to 8 MiB, huge-page backed from 2 MiB; one pointer per "
+        "row)\n");
     std::printf(
         "peak memory of the walk: %.1f MiB over %.1f MiB before = %.2fx raw size (goal <= 2x)%s\n",
         memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");

@@ -108,7 +108,11 @@ TDatabase::TDatabase() : d(std::make_unique<Private>()) {
 }
 
 TDatabase::~TDatabase() {
-    Close();
+    try {
+        Close();
+    } catch (...) {
+        // A query's AfterClose failing cannot stop the database from going.
+    }
     std::erase(detail::registry().databases, this);
 }
 

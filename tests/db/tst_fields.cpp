@@ -151,6 +151,26 @@ TEST_F(Fields, ConvertWithTheModuleFormats) {
               QStringLiteral("Field 'd': the value is not a number"));
 }
 
+TEST_F(Fields, TextsKeptByTheCallerStayIntactWhileTheWalkGoesOn) {
+    file.Exec(QStringLiteral(
+        "create table names (s TEXT);"
+        "insert into names values ('abc'), ('de'), ('ação'), ('fghij'), (''), ('k');"));
+    open(QStringLiteral("select s from names order by rowid"));
+    QStringList kept;
+    QString held;
+    for (; !q.Eof(); q.Next()) {
+        kept << q.Fields(0).AsString();
+        if (q.RecNo() == 1)
+            held = q.Fields(0).AsString();
+        const QString again = q.Fields(0).AsString();
+        EXPECT_EQ(again, kept.last());
+    }
+    EXPECT_EQ(kept,
+              (QStringList{QStringLiteral("abc"), QStringLiteral("de"), QStringLiteral("ação"),
+                           QStringLiteral("fghij"), QString(), QStringLiteral("k")}));
+    EXPECT_EQ(held, QStringLiteral("abc"));
+}
+
 TEST_F(Fields, DateColumnsTakeNumbersAsSecondsAndTextsInTheShortDateFormat) {
     file.Exec(
         QStringLiteral("create table d (d DATE);"
@@ -216,6 +236,38 @@ TEST_F(Fields, ValuesOfEverySizeSurviveTheRowStore) {
         else
             EXPECT_TRUE(q.Fields(3).IsNull()) << r;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WallClock, IgnoresTheTimeSpecAndRoundTrips) {
+    struct Case {
+        QDate date;
+        QTime time;
+        qint64 seconds;
+    };
+    const Case cases[] = {
+        {QDate(1970, 1, 1), QTime(0, 0), 0},
+        {QDate(2024, 3, 31), QTime(23, 59, 59), 1711929599},
+        {QDate(1969, 12, 31), QTime(23, 59, 59), -1},
+        {QDate(1900, 1, 1), QTime(12, 0), -2208945600},
+    };
+    for (const Case& c : cases) {
+        for (const QDateTime& in :
+             {QDateTime(c.date, c.time, Qt::UTC), QDateTime(c.date, c.time, Qt::LocalTime),
+              QDateTime(c.date, c.time, Qt::OffsetFromUTC, -3 * 3600)}) {
+            EXPECT_EQ(db::WallClockSeconds(in), c.seconds)
+                << c.date.toString(Qt::ISODate).toStdString();
+        }
+        const QDateTime back = db::WallClockFromSeconds(c.seconds);
+        EXPECT_EQ(back.date(), c.date);
+        EXPECT_EQ(back.time(), c.time);
+    }
+    EXPECT_EQ(db::WallClockSeconds(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0, 999))), 1704067200)
+        << "milliseconds are dropped";
+    EXPECT_EQ(db::WallClockSeconds(QDateTime()), 0);
 }
 
 } // namespace
