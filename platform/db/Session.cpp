@@ -51,8 +51,13 @@ TSession::~TSession() {
     // apart from any database close too.
     const std::vector<TDatabase*> databases = r.databases;
     for (TDatabase* db : databases)
-        if (db->SessionName().compare(name_, Qt::CaseInsensitive) == 0)
-            db->Close();
+        if (db->SessionName().compare(name_, Qt::CaseInsensitive) == 0) {
+            try {
+                db->Close();
+            } catch (...) {
+                // A query's AfterClose failing cannot keep the session alive.
+            }
+        }
     std::vector<detail::HandleRecord*> own;
     for (const auto& h : r.handles)
         if (h->session == this)

@@ -73,10 +73,6 @@ FieldType storageType(int storage) {
     }
 }
 
-struct CachedTranslation {
-    std::shared_ptr<const SqliteTranslation> translation;
-};
-
 class SqliteStatement;
 
 class SqliteConnection final : public Connection {

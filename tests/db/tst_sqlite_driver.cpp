@@ -315,6 +315,33 @@ TEST_F(Dialect, ABlockOfStepsRunsAsOneAndFailsAsOne) {
     EXPECT_EQ(file.Scalar(QStringLiteral("select count(*) from t")), QStringLiteral("2"));
 }
 
+TEST_F(Dialect, BlocksLeaveOtherOpenQueriesReadingOn) {
+    file.Exec(QStringLiteral(
+        "with recursive c(i) as (select 1 union all select i + 1 from c where i < 500)"
+        " insert into t select i, 'x' from c;"));
+    db::TQuery reader;
+    reader.SetDatabaseName(QStringLiteral("Data_Base"));
+    reader.SQL().Add(QStringLiteral("select n from t"));
+    reader.Open();
+    reader.MoveBy(10);
+    ASSERT_FALSE(reader.FetchedAll());
+
+    query(QStringLiteral("BEGIN insert into t values (1000, 'y'); SET_EMPRESA(:empresa); END;"))
+        .ParamByName(QStringLiteral("EMPRESA"))
+        .SetAsFloat(3);
+    q.ExecSQL();
+    EXPECT_THROW(
+        query(QStringLiteral("BEGIN insert into t values (2000, 'z'); FAIL; END;")).ExecSQL(),
+        EDatabaseError);
+
+    int rows = reader.RecNo();
+    for (reader.Next(); !reader.Eof(); reader.Next())
+        ++rows;
+    EXPECT_GE(rows, 500) << "the reader was not cut short";
+    EXPECT_EQ(file.Scalar(QStringLiteral("select count(*) from t where n >= 1000")),
+              QStringLiteral("1"));
+}
+
 TEST_F(Dialect, MapsErrorsAndAdjustsValues) {
     db::TQuery& x = query(QStringLiteral("select * from korvu_ven.pedido"));
     try {
