@@ -30,8 +30,10 @@ struct BoundValue {
     QVariant value;
 };
 
-// What an execution is for: a result set to fetch (Open) or a command (ExecSQL).
-enum class ExecuteFor { Rows, Command };
+// What an execution is for: a result set to fetch (Open), a command
+// (ExecSQL), or whatever the statement is (a console): a statement that
+// returns columns is then opened for Fetch, anything else runs to its end.
+enum class ExecuteFor { Rows, Command, Any };
 
 // Receives the cells of one fetched row, left to right, one call per column.
 class RowSink {
@@ -52,8 +54,11 @@ public:
     // Runs the statement with these parameter values. For Rows, a statement
     // that returns no result set raises EDatabaseError before anything runs
     // where the driver can tell; the result columns are known afterwards and
-    // rows come from Fetch. For Command, the statement runs to its end.
-    virtual void Execute(const std::vector<BoundValue>& params, ExecuteFor purpose) = 0;
+    // rows come from Fetch. For Command, the statement runs to its end. For
+    // Any, Columns() tells afterwards which of the two it was (empty: a
+    // command).
+    virtual void Execute(const std::vector<BoundValue>& params,
+                         ExecuteFor purpose = ExecuteFor::Any) = 0;
     virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Delivers the next row to the sink; false when there is none. A failure
     // may come after some cells of the row went to the sink: the caller drops

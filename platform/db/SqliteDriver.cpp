@@ -373,10 +373,13 @@ void SqliteStatement::Execute(const std::vector<BoundValue>& params, ExecuteFor 
     for (BoundValue& v : values)
         c.Dialect().AdjustValue(v);
 
-    const bool forRows = purpose == ExecuteFor::Rows;
     const SqliteStep& last = tr->steps.back();
-    if (forRows && last.native)
+    if (purpose == ExecuteFor::Rows && last.native)
         throw usageError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+    // Any: one SQL statement may turn out to be a query; several steps or a
+    // native action are a command.
+    const bool forRows = purpose == ExecuteFor::Rows ||
+                         (purpose == ExecuteFor::Any && tr->steps.size() == 1 && !last.native);
 
     // The steps before a query, or all the steps of a command, run as one:
     // inside a savepoint when there are several of them or a native action
@@ -402,8 +405,15 @@ void SqliteStatement::Execute(const std::vector<BoundValue>& params, ExecuteFor 
     sqlite3_stmt* st = prepare(last.sql);
     cursor_ = st;
     try {
-        if (sqlite3_column_count(st) == 0)
-            throw usageError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+        if (sqlite3_column_count(st) == 0) {
+            if (purpose == ExecuteFor::Rows)
+                throw usageError(
+                    QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+            bind(st, last, values);
+            runToEnd(st);
+            Reset();
+            return;
+        }
         bind(st, last, values);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)

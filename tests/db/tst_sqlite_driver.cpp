@@ -389,6 +389,38 @@ TEST(PassThroughDriver, AStatementOutlivingItsConnectionFailsCleanly) {
               QStringLiteral("The connection of this statement is closed"));
 }
 
+// Counts the rows a statement delivers.
+class CountingSink : public db::RowSink {
+public:
+    int cells = 0;
+    void AddNull() override { ++cells; }
+    void AddInteger(qint64) override { ++cells; }
+    void AddFloat(double) override { ++cells; }
+    void AddText(const char*, qsizetype) override { ++cells; }
+    void AddDateTime(qint64) override { ++cells; }
+    void AddBlob(const void*, qsizetype) override { ++cells; }
+};
+
+TEST(PassThroughDriver, AStatementOfUnknownKindIsOpenedOrRunAsWhatItIs) {
+    TempDatabase file;
+    file.Exec(QStringLiteral("create table t (n INTEGER); insert into t values (1), (2), (3);"));
+    auto connection = db::FindDriver(QStringLiteral("SQLITE"))->Connect(file.Params());
+
+    auto select = connection->Prepare(QStringLiteral("select n, n * 2 from t where n > :M"));
+    select->Execute({{QStringLiteral("M"), FieldType::Integer, QVariant(1LL)}});
+    ASSERT_EQ(select->Columns().size(), 2u);
+    CountingSink sink;
+    while (select->Fetch(sink)) {
+    }
+    EXPECT_EQ(sink.cells, 4);
+
+    auto update = connection->Prepare(QStringLiteral("update t set n = n + 10 where n < 3"));
+    update->Execute({});
+    EXPECT_TRUE(update->Columns().empty());
+    EXPECT_EQ(update->RowsAffected(), 2);
+    EXPECT_EQ(file.Scalar(QStringLiteral("select sum(n) from t")), QStringLiteral("26"));
+}
+
 TEST(PassThroughDriver, DeclaredTypes) {
     struct Case {
         const char* declared;
