@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ namespace {
 class DbPipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QFile file(dir.filePath("report.db")); // an empty file is an empty database
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
         database.SetDatabaseName("Data_Base");
         database.SetDriverName("SQLITE");
         database.Params().Add("SERVER NAME=" + dir.filePath("report.db"));
@@ -101,10 +105,12 @@ TEST_F(DbPipelineTest, HandlersReadTheQueryOnThePrintedRow) {
     };
     std::vector<double> weights;
     rep.Detail().BeforePrint = [&] { weights.push_back(q.FieldByName("PESO").AsFloat()); };
+    // "Page n of m": the pages are counted first, and the rows are right then too.
+    rep.PageFooter().SetHeight(0.2);
+    rep.PageFooter().Add<SystemVariable>("varPagina")->SetBounds(5, 0, 2, 0.17);
     const QStringList lines = AllLines(rep);
     EXPECT_EQ(lines.filter("Observação:").size(), 1);
     EXPECT_TRUE(lines.contains("Observação:\tfrágil"));
-    // Pages are counted first, so every handler runs twice.
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 10, 20}));
     EXPECT_EQ(weights, (std::vector<double>{1.5, 2.25, 1000, 1.5, 2.25, 1000}));
 }
