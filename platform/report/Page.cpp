@@ -153,6 +153,11 @@ QStringList Measure::Wrap(const Font& font, const QString& text, double width) {
         int start = 0;
         const int n = static_cast<int>(paragraph.size());
         while (start < n) {
+            // A wrapped line never starts with the blanks that separated it.
+            while (start < n && paragraph[start] == QLatin1Char(' '))
+                ++start;
+            if (start >= n)
+                break;
             int lastBreak = -1; // end of the last word that fits
             int i = start;
             int end = start;
@@ -168,7 +173,7 @@ QStringList Measure::Wrap(const Font& font, const QString& text, double width) {
                 while (i < n && paragraph[i] == QLatin1Char(' '))
                     ++i;
             }
-            if (lastBreak < 0) {
+            if (lastBreak <= start) {
                 // Not even one word fits: as many characters as fit, at least one.
                 end = start + 1;
                 while (end < n && paragraph[end] != QLatin1Char(' ') &&
@@ -179,11 +184,7 @@ QStringList Measure::Wrap(const Font& font, const QString& text, double width) {
             } else {
                 lines.append(paragraph.mid(start, end - start));
                 start = i;
-                if (i >= n)
-                    break;
             }
-            while (start < n && paragraph[start] == QLatin1Char(' '))
-                ++start;
         }
     }
     return lines;

@@ -560,6 +560,37 @@ TEST(Values, RightAlignedAndAutoSizedTextsKeepTheirEdge) {
     }
 }
 
+TEST(Values, MemoTextWrapsBetweenWordsAndCutsWordsTooLongForALine) {
+    const Font font(8);
+    const double word = Measure::Instance().Width(font, u"palavra");
+    struct Case {
+        const char* what;
+        QString text;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {"fits", "uma linha", 10 * word, {"uma linha"}},
+        {"line breaks kept", "um\r\ndois\rtrês", 10 * word, {"um", "dois", "três"}},
+        {"between words", "palavra palavra palavra", 2.5 * word, {"palavra palavra", "palavra"}},
+        {"empty paragraph", "a\n\nb", 10 * word, {"a", "", "b"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Measure::Instance().Wrap(font, c.text, c.width), c.lines) << c.what;
+
+    // A word wider than the line is cut between characters; nothing is lost
+    // and no line is empty, leading blanks or not.
+    for (const QString& text :
+         {QString("palavrapalavrapalavra fim"), QString("   palavrapalavrapalavra fim")}) {
+        const QStringList lines = Measure::Instance().Wrap(font, text, 1.2 * word);
+        EXPECT_GE(lines.size(), 3);
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.trimmed().isEmpty()) << text.toStdString();
+            EXPECT_LE(Measure::Instance().Width(font, line.trimmed()), 1.2 * word + 0.01);
+        }
+        EXPECT_EQ(lines.join("").remove(' '), QString(text).remove(' '));
+    }
+}
+
 TEST(Values, ArialIsLiberationSansWithTheSameMetrics) {
     const QFontInfo info(ToQFont(Font(10)));
     EXPECT_EQ(info.family(), "Liberation Sans");
