@@ -25,11 +25,18 @@
 // page. A band that does not fit on the page moves to the next one; a band
 // taller than a whole page is split between pages.
 //
-// A band with Stretch (height follows contents) grows with stretching memos,
-// regions and sub-reports and shrinks when they are hidden; a component whose
-// ShiftRelativeTo names another one keeps its distance below it, so it moves
-// when that one grows, shrinks or is hidden. Without Stretch a band keeps its
-// height and cuts what does not fit.
+// A band with Stretch (height follows contents) ends its design distance below
+// its lowest visible component: it grows with stretching memos and regions and
+// shrinks when components are hidden. Components do not move by themselves: one
+// whose ShiftRelativeTo names another keeps its distance below it, so it moves
+// when that one grows, shrinks or is hidden (a hidden component takes no room).
+// Without Stretch a band keeps its height and cuts what does not fit. The page
+// footer keeps its design height at the bottom of every page.
+//
+// Band handlers (BeforePrint) run each time their band is laid out, with its row
+// current in the pipeline. When a report shows "page n of m" the pages are
+// counted in a first pass that runs the band handlers too, so they must give the
+// same result when run again; the report's own BeforePrint runs once per run.
 //
 // Failures (a field the pipeline lacks, a display format that does not apply to
 // a value, no printer) are report::EReportError naming the component and field.
