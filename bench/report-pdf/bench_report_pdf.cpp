@@ -254,6 +254,7 @@ public:
         layout.setMode(QPageLayout::FullPageMode);
         writer.setPageLayout(layout);
         QPainter painter(&writer);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
         painter_ = &painter;
         writer_ = &writer;
         drawing_ = true;

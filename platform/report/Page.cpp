@@ -215,6 +215,8 @@ void PageRenderer::Paint(QPainter& painter, const Page& page, double scale, QPoi
     painter.setRenderHint(QPainter::Antialiasing, scale < 1);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Logos stay sharp in PDF files: no lossy JPEG for pictures.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     int currentFont = -1;
     QRgb currentColor = 0;
     bool colorSet = false;
