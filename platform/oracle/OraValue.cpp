@@ -702,10 +702,12 @@ qint64 DateFormat::Parse(QStringView text, const QString& language, qint64 now) 
                     continue;
                 }
                 skipBlanks();
-                if (i < n && !text[i].isLetterOrNumber() && !text[i].isSpace()) {
+                if (exact_) {
+                    if (i >= n || text[i] != e.text[0])
+                        Fail(1861, "literal does not match format string");
                     ++i;
-                } else if (exact_) {
-                    Fail(1861, "literal does not match format string");
+                } else if (i < n && !text[i].isLetterOrNumber() && !text[i].isSpace()) {
+                    ++i;
                 }
                 continue;
             }
