@@ -668,7 +668,7 @@ void nextDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         // The weekday named, through the date format's own names.
         int target = -1;
         for (int k = 0; k < 7 && target < 0; ++k) {
-            const qint64 probe = (4 + k) * kSecondsPerDay; // 1970-01-04 was a Sunday
+            const qint64 probe = (3 + k) * kSecondsPerDay; // 1970-01-04 was a Sunday
             for (const char* f : {"DAY", "DY"}) {
                 const QString n = DateFormat::Compile(QStringLiteral("FM") + QLatin1String(f))
                                       ->Format(probe, s->nlsDateLanguage);

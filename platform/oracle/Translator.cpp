@@ -177,6 +177,7 @@ private:
     struct SelectOut {
         QString sql;
         std::vector<Col> cols;
+        bool limited = false; // ends with LIMIT
     };
 
     ParsedStatement& p_;
@@ -929,6 +930,7 @@ private:
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
         out.sql = sql;
+        out.limited = !limit.isEmpty();
         return out;
     }
 
@@ -1455,6 +1457,10 @@ private:
         }
         a = asNumber(a);
         b = asNumber(b);
+        // A value of unknown type (a parameter bound without one) may be a
+        // date: the result's type is unknown too.
+        if ((a.type == OraType::Unknown && !a.null) || (b.type == OraType::Unknown && !b.null))
+            t.type = OraType::Unknown;
         if (op == QLatin1String("/")) {
             double value = 0;
             if (b.literal && !b.null && TextToNumber(b.sql, value) && value != 0)
@@ -1557,6 +1563,8 @@ private:
         }
         const QString a = uniqueAlias(QStringLiteral("S"));
         const QString col = quote(a) + QLatin1Char('.') + quote(so.cols[0].sqlName);
+        if (so.limited)
+            so.sql = QStringLiteral("SELECT * FROM (%1)").arg(so.sql);
         t.sql = QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
                                "'single-row subquery returns more than one row') ELSE max(%1) END "
                                "FROM (%2 LIMIT 2) AS %3)")
