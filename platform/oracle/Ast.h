@@ -71,6 +71,7 @@ struct Expr {
     bool negated = false;
     bool distinct = false;
     bool parenthesized = false;
+    int depth = 1; // height of the tree below, for chains of + - * /
     std::vector<int> castParams;
 
     // Filled in by the translation.

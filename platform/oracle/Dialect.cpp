@@ -48,6 +48,9 @@ EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
         return k < 0 ? QString() : message.mid(k + static_cast<int>(strlen(prefix))).trimmed();
     };
     const int primary = rc & 0xff;
+    if (message.contains(QLatin1String("parser stack overflow")) ||
+        message.contains(QLatin1String("Expression tree is too large")))
+        return OracleError(3001, QStringLiteral("unimplemented feature: statement nested too deeply"));
     if (message.contains(QLatin1String("no such table")) || message.contains(QLatin1String("no such view")))
         return OracleError(942, QStringLiteral("table or view does not exist"));
     if (message.contains(QLatin1String("no such column")))

@@ -47,7 +47,7 @@ const QSet<QString>& reservedWords() {
     return words;
 }
 
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = 100;
 
 class Parser {
 public:
@@ -77,7 +77,7 @@ private:
         Parser& p;
         explicit Depth(Parser& parser) : p(parser) {
             if (++p.depth_ > kMaxDepth)
-                p.unimplemented("expressions nested more than 200 levels deep");
+                p.unimplemented("expressions nested more than 100 levels deep");
         }
         ~Depth() { --p.depth_; }
     };
@@ -779,6 +779,7 @@ private:
                 e->args = {left, multiplicative()};
                 e->tokBegin = static_cast<int>(begin);
                 e->tokEnd = static_cast<int>(i_);
+                chained(e);
                 left = e;
             } else if (op("||")) {
                 Expr* e;
@@ -809,9 +810,17 @@ private:
             e->args = {left, unary()};
             e->tokBegin = static_cast<int>(begin);
             e->tokEnd = static_cast<int>(i_);
+            chained(e);
             left = e;
         }
         return left;
+    }
+
+    // Chains like a + b + c grow a tree without nesting the parser's calls.
+    void chained(Expr* e) {
+        e->depth = 1 + std::max(e->args[0]->depth, e->args[1]->depth);
+        if (e->depth + depth_ > kMaxDepth)
+            failAt(e->pos, 3001, QStringLiteral("unimplemented feature: expressions nested more than 100 levels deep"));
     }
 
     Expr* unary() {

@@ -23,7 +23,15 @@ struct TE {
     bool null = false;     // the NULL literal (or '')
     bool literal = false;  // a literal value
     bool nonEmpty = false; // a text that can never be empty or null
+    int chain = 0;         // 1: a + or - chain, 2: a * or / chain, without its parentheses in `bare`
+    QString bare;
 };
+
+TE ofType(OraType t) {
+    TE e;
+    e.type = t;
+    return e;
+}
 
 struct Col {
     QString name; // Oracle name
@@ -1165,7 +1173,7 @@ private:
             OraType ct = x.type;
             for (size_t i = 1; i < e->args.size(); ++i) {
                 values.push_back(expr(e->args[i], inner));
-                ct = comparisonType(TE{QString(), ct}, values.back());
+                ct = comparisonType(ofType(ct), values.back());
             }
             QStringList list;
             for (const TE& v : values)
@@ -1472,7 +1480,13 @@ private:
                 t.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
             return t;
         }
-        t.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
+        // Left-associative chains keep one pair of parentheses, as SQLite's
+        // parser nests only so deep.
+        const int chain = (op == QLatin1String("+") || op == QLatin1String("-")) ? 1 : 2;
+        const QString left = a.chain == chain ? a.bare : a.sql;
+        t.bare = QStringLiteral("%1 %2 %3").arg(left, op, b.sql);
+        t.sql = QLatin1Char('(') + t.bare + QLatin1Char(')');
+        t.chain = chain;
         return t;
     }
 
@@ -1533,7 +1547,7 @@ private:
         OraType ct = operand.type;
         if (simple)
             for (const TE& w : whens)
-                ct = comparisonType(TE{QString(), ct}, w);
+                ct = comparisonType(ofType(ct), w);
         QString sql = QStringLiteral("(CASE");
         if (simple)
             sql += QLatin1Char(' ') + coerce(operand, ct).sql;
@@ -1780,7 +1794,7 @@ TE Translator::decode(Expr* e, Ctx& c) {
     // Compared as the first search value's type; the result has the first
     // result's type, text when that one is null.
     OraType ct = searches[0].null || searches[0].type == OraType::Unknown ? x.type : searches[0].type;
-    comparisonType(x, TE{QString(), ct});
+    comparisonType(x, ofType(ct));
     OraType rt = results[0].null ? OraType::Text : results[0].type;
     bool literalSearches = true;
     for (const TE& s : searches)
