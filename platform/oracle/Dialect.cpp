@@ -4,6 +4,8 @@
 #include "oracle/OraValue.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace ora {
@@ -114,29 +116,55 @@ void Dialect::Logon(const QString& user, const QString& password) {
         routines_.Logon()(*session_, password);
 }
 
+namespace {
+
+// The parameter types as text, in name order.
+QString typesKey(const ParamTypes& params) {
+    if (params.isEmpty())
+        return {};
+    std::vector<std::pair<QString, int>> list;
+    list.reserve(static_cast<size_t>(params.size()));
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        list.emplace_back(it.key(), static_cast<int>(it.value()));
+    std::sort(list.begin(), list.end());
+    QString key;
+    for (const auto& [name, type] : list)
+        key += name + QLatin1Char('=') + QString::number(type) + QLatin1Char(';');
+    return key;
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
 std::shared_ptr<const Translation> Dialect::Translate(const QString& sql, const ParamTypes& params) {
     catalog_->Refresh();
     if (catalog_->Version() != cacheCatalogVersion_ || routines_.Generation() != cacheRoutineGeneration_) {
         cache_.clear();
+        cacheSize_ = 0;
         cacheCatalogVersion_ = catalog_->Version();
         cacheRoutineGeneration_ = routines_.Generation();
     }
-    QString key = sql;
-    if (!params.isEmpty()) {
-        QStringList names = params.keys();
-        names.sort();
-        key += QChar(0x1f);
-        for (const QString& n : names)
-            key += n + QLatin1Char('=') + QString::number(static_cast<int>(params.value(n))) + QLatin1Char(';');
-    }
-    if (auto it = cache_.constFind(key); it != cache_.constEnd())
-        return *it;
+    const QString types = typesKey(params);
+    const size_t hash = qHash(sql) ^ (qHash(types) * 31);
+    auto bucket = cache_.find(hash);
+    if (bucket != cache_.end())
+        for (const CacheEntry& e : *bucket)
+            if (sameText(e.sql, sql) && e.types == types)
+                return e.translation;
     std::shared_ptr<const Translation> t = ora::Translate(sql, *catalog_, routines_, params);
     ensureRoutines(*t);
     if (!t->secret) {
-        if (cache_.size() >= 512)
+        if (cacheSize_ >= 512) {
             cache_.clear();
-        cache_.insert(key, t);
+            cacheSize_ = 0;
+        }
+        cache_[hash].push_back({sql, types, t});
+        ++cacheSize_;
     }
     return t;
 }

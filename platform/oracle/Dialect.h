@@ -87,7 +87,7 @@ public:
     EDatabaseError LastError(int rc) const;
 
     // Translations kept (for tests and benchmarks).
-    int CachedTranslations() const { return static_cast<int>(cache_.size()); }
+    int CachedTranslations() const { return cacheSize_; }
 
 private:
     void ensureRoutines(const Translation& t);
@@ -98,7 +98,15 @@ private:
     const RoutineRegistry& routines_;
     std::unique_ptr<SessionState> session_;
     std::unique_ptr<Catalog> catalog_;
-    QHash<QString, std::shared_ptr<const Translation>> cache_;
+    // Translations by a hash of text and types; the entries keep the text to
+    // tell apart texts of the same hash.
+    struct CacheEntry {
+        QString sql;
+        QString types;
+        std::shared_ptr<const Translation> translation;
+    };
+    QHash<size_t, std::vector<CacheEntry>> cache_;
+    int cacheSize_ = 0;
     quint64 cacheCatalogVersion_ = 0;
     quint64 cacheRoutineGeneration_ = 0;
     QHash<QString, quint64> installedRoutines_;

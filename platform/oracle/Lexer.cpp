@@ -2,6 +2,10 @@
 
 #include "oracle/Routines.h"
 
+#include <QHash>
+#include <algorithm>
+#include <iterator>
+
 namespace ora {
 
 namespace {
@@ -31,7 +35,159 @@ QChar closingOf(QChar open) {
     }
 }
 
+// Every keyword the parser asks for.
+const char* const kKeywords[] = {
+    "A",
+    "ALL",
+    "ALTER",
+    "AND",
+    "ANY",
+    "AS",
+    "ASC",
+    "BEGIN",
+    "BETWEEN",
+    "BOTH",
+    "BY",
+    "BYTE",
+    "CASE",
+    "CAST",
+    "CHAR",
+    "COMMIT",
+    "CONNECT",
+    "CREATE",
+    "CROSS",
+    "CUBE",
+    "DATE",
+    "DECLARE",
+    "DELETE",
+    "DESC",
+    "DISTINCT",
+    "ELSE",
+    "EMPTY",
+    "END",
+    "ESCAPE",
+    "EXCEPTION",
+    "EXISTS",
+    "EXTRACT",
+    "FETCH",
+    "FIRST",
+    "FOR",
+    "FORCE",
+    "FROM",
+    "FULL",
+    "GROUP",
+    "GROUPING",
+    "HAVING",
+    "IDENTIFIED",
+    "IF",
+    "IN",
+    "INFINITE",
+    "INNER",
+    "INSERT",
+    "INTERSECT",
+    "INTERVAL",
+    "INTO",
+    "IS",
+    "JOIN",
+    "KEEP",
+    "LAST",
+    "LEADING",
+    "LEFT",
+    "LIKE",
+    "LIKE2",
+    "LIKE4",
+    "LIKEC",
+    "LIMIT",
+    "LOOP",
+    "MINUS",
+    "MODEL",
+    "NAN",
+    "NATURAL",
+    "NOFORCE",
+    "NOT",
+    "NULL",
+    "NULLS",
+    "OF",
+    "OFFSET",
+    "ON",
+    "OR",
+    "ORDER",
+    "OUTER",
+    "OVER",
+    "PARTITION",
+    "PIVOT",
+    "PRECISION",
+    "PRIOR",
+    "RAISE",
+    "RANGE",
+    "REPLACE",
+    "RETURN",
+    "RETURNING",
+    "RIGHT",
+    "ROLE",
+    "ROLLBACK",
+    "ROLLUP",
+    "ROWS",
+    "SAMPLE",
+    "SELECT",
+    "SESSION",
+    "SET",
+    "SOME",
+    "START",
+    "TABLE",
+    "THEN",
+    "TIMESTAMP",
+    "TO",
+    "TRAILING",
+    "TRIM",
+    "UNION",
+    "UNIQUE",
+    "UNPIVOT",
+    "UPDATE",
+    "USING",
+    "VALUES",
+    "VIEW",
+    "WHEN",
+    "WHERE",
+    "WHILE",
+    "WINDOW",
+    "WITH",
+    "WITHIN",
+    "WORK"};
+
+struct KeywordTable {
+    QHash<QStringView, int> ids;
+    std::vector<QString> storage;
+    int longest = 0;
+    KeywordTable() {
+        storage.reserve(std::size(kKeywords));
+        for (const char* w : kKeywords)
+            storage.push_back(QString::fromLatin1(w));
+        for (size_t i = 0; i < storage.size(); ++i) {
+            ids.insert(QStringView(storage[i]), static_cast<int>(i) + 1);
+            longest = std::max(longest, static_cast<int>(storage[i].size()));
+        }
+    }
+};
+
+const KeywordTable& keywords() {
+    static const KeywordTable table;
+    return table;
+}
+
+int keywordOf(const QString& upper) {
+    const KeywordTable& t = keywords();
+    if (upper.size() > t.longest)
+        return 0;
+    return t.ids.value(QStringView(upper), 0);
+}
+
 } // namespace
+
+int KeywordId(QLatin1String word) {
+    const int id = keywordOf(QString(word));
+    return id == 0 ? -1 : id;
+}
 
 QString Where(const QString& sql, int pos) {
     int line = 1, col = 1;
@@ -120,6 +276,7 @@ std::vector<Token> Tokenize(const QString& sql) {
             while (i < n && identPart(sql[i]))
                 ++i;
             push(Tok::Ident, sql.mid(start, i - start).toUpper(), start, i - start);
+            out.back().kw = keywordOf(out.back().text);
             continue;
         }
         if (c == QLatin1Char('"')) {

@@ -21,15 +21,26 @@ enum class Tok {
     OuterJoin,   // (+)
 };
 
+// The id of a keyword the parser looks for (unquoted, upper case), or 0.
+// KeywordId of a word that is not in the lexer's list is -1, which no token has.
+EXPEDICAO_ORACLE_EXPORT int KeywordId(QLatin1String word);
+// A keyword's id, looked up once per place in the code.
+#define ORA_KW(w) ([] { static const int id = ::ora::KeywordId(QLatin1String(w)); return id; }())
+
 struct Token {
     Tok kind = Tok::End;
     QString text;
     int pos = 0; // offset of the first character in the statement
     int len = 0; // length in the statement
+    int kw = 0;  // keyword id of an unquoted identifier (KeywordId), 0 for other words
 
-    bool Is(Tok k, const char* t) const { return kind == k && text == QLatin1String(t); }
+    bool Is(Tok k, const char* t) const {
+        // Length first: most comparisons are with another keyword.
+        const QLatin1String w(t);
+        return kind == k && text.size() == w.size() && text == w;
+    }
     bool IsOp(const char* t) const { return Is(Tok::Op, t); }
-    bool IsWord(const char* t) const { return Is(Tok::Ident, t); }
+    bool IsWord(int keyword) const { return kind == Tok::Ident && kw == keyword; }
 };
 
 // Splits a statement. Throws EDatabaseError in Oracle's form for what cannot be

@@ -21,30 +21,15 @@ QString Name::Joined() const {
 namespace {
 
 // Words that end a select item or a table reference instead of naming its alias.
-const QSet<QString>& reservedWords() {
-    static const QSet<QString> words = {
-        QStringLiteral("FROM"),      QStringLiteral("WHERE"),    QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"),    QStringLiteral("ORDER"),    QStringLiteral("UNION"),
-        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),    QStringLiteral("CONNECT"),
-        QStringLiteral("START"),     QStringLiteral("AND"),      QStringLiteral("OR"),
-        QStringLiteral("ON"),        QStringLiteral("JOIN"),     QStringLiteral("INNER"),
-        QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),    QStringLiteral("FULL"),
-        QStringLiteral("CROSS"),     QStringLiteral("NATURAL"),  QStringLiteral("INTO"),
-        QStringLiteral("VALUES"),    QStringLiteral("SET"),      QStringLiteral("THEN"),
-        QStringLiteral("ELSE"),      QStringLiteral("END"),      QStringLiteral("WHEN"),
-        QStringLiteral("FOR"),       QStringLiteral("AS"),       QStringLiteral("USING"),
-        QStringLiteral("SELECT"),    QStringLiteral("NOT"),      QStringLiteral("IS"),
-        QStringLiteral("IN"),        QStringLiteral("LIKE"),     QStringLiteral("BETWEEN"),
-        QStringLiteral("DISTINCT"),  QStringLiteral("NULL"),     QStringLiteral("WITH"),
-        QStringLiteral("BY"),        QStringLiteral("ESCAPE"),   QStringLiteral("EXISTS"),
-        QStringLiteral("PRIOR"),     QStringLiteral("ALL"),      QStringLiteral("ANY"),
-        QStringLiteral("SOME"),      QStringLiteral("CASE"),     QStringLiteral("OUTER"),
-        QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),   QStringLiteral("INSERT"),
-        QStringLiteral("MODEL"),     QStringLiteral("PIVOT"),    QStringLiteral("UNPIVOT"),
-        QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),    QStringLiteral("SAMPLE"),
-        QStringLiteral("PARTITION"), QStringLiteral("WINDOW"),   QStringLiteral("LIMIT"),
-    };
-    return words;
+bool reserved(const Token& t) {
+    static const std::vector<int> ids = [] {
+        std::vector<int> v;
+        for (const char* w : {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "CONNECT", "START", "AND", "OR", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "INTO", "VALUES", "SET", "THEN", "ELSE", "END", "WHEN", "FOR", "AS", "USING", "SELECT", "NOT", "IS", "IN", "LIKE", "BETWEEN", "DISTINCT", "NULL", "WITH", "BY", "ESCAPE", "EXISTS", "PRIOR", "ALL", "ANY", "SOME", "CASE", "OUTER", "UPDATE", "DELETE", "INSERT", "MODEL", "PIVOT", "UNPIVOT", "OFFSET", "FETCH", "SAMPLE", "PARTITION", "WINDOW", "LIMIT"})
+            v.push_back(KeywordId(QLatin1String(w)));
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return t.kind == Tok::Ident && t.kw > 0 && std::binary_search(ids.begin(), ids.end(), t.kw);
 }
 
 constexpr int kMaxDepth = 100;
@@ -88,9 +73,9 @@ private:
         if (i_ + 1 < t_.size())
             ++i_;
     }
-    bool word(const char* w) const { return cur().IsWord(w); }
+    bool word(int w) const { return cur().IsWord(w); }
     bool op(const char* o) const { return cur().IsOp(o); }
-    bool acceptWord(const char* w) {
+    bool acceptWord(int w) {
         if (word(w)) {
             advance();
             return true;
@@ -113,7 +98,7 @@ private:
         failAt(cur().pos, 3001, QStringLiteral("unimplemented feature: %1").arg(what));
     }
 
-    void expectWord(const char* w, int code = 905, const char* text = "missing keyword") {
+    void expectWord(int w, int code = 905, const char* text = "missing keyword") {
         if (!acceptWord(w))
             fail(code, text);
     }
@@ -141,36 +126,36 @@ private:
     Statement* statement(bool top) {
         Statement* s = make<Statement>();
         s->pos = cur().pos;
-        if (word("SELECT") || word("WITH") || op("(")) {
+        if (word(ORA_KW("SELECT")) || word(ORA_KW("WITH")) || op("(")) {
             s->kind = SK::Select;
             s->select = selectStatement();
             return s;
         }
-        if (word("INSERT"))
+        if (word(ORA_KW("INSERT")))
             return insert(s);
-        if (word("UPDATE"))
+        if (word(ORA_KW("UPDATE")))
             return update(s);
-        if (word("DELETE"))
+        if (word(ORA_KW("DELETE")))
             return deleteStatement(s);
-        if (top && word("BEGIN"))
+        if (top && word(ORA_KW("BEGIN")))
             return block(s);
-        if (top && word("DECLARE"))
+        if (top && word(ORA_KW("DECLARE")))
             unimplemented("DECLARE section in an anonymous block");
-        if (top && word("SET") && peek().IsWord("ROLE"))
+        if (top && word(ORA_KW("SET")) && peek().IsWord(ORA_KW("ROLE")))
             return setRole(s);
-        if (word("COMMIT") || word("ROLLBACK")) {
-            s->kind = word("COMMIT") ? SK::Commit : SK::Rollback;
+        if (word(ORA_KW("COMMIT")) || word(ORA_KW("ROLLBACK"))) {
+            s->kind = word(ORA_KW("COMMIT")) ? SK::Commit : SK::Rollback;
             advance();
-            acceptWord("WORK");
-            if (word("TO"))
+            acceptWord(ORA_KW("WORK"));
+            if (word(ORA_KW("TO")))
                 unimplemented("ROLLBACK TO SAVEPOINT");
             return s;
         }
-        if (top && word("ALTER") && peek().IsWord("SESSION"))
+        if (top && word(ORA_KW("ALTER")) && peek().IsWord(ORA_KW("SESSION")))
             return alterSession(s);
-        if (top && word("CREATE"))
+        if (top && word(ORA_KW("CREATE")))
             return createView(s);
-        if (!top && word("NULL")) {
+        if (!top && word(ORA_KW("NULL"))) {
             advance();
             s->kind = SK::Null;
             return s;
@@ -182,14 +167,14 @@ private:
 
     Statement* block(Statement* s) {
         s->kind = SK::Block;
-        expectWord("BEGIN");
-        while (!word("END")) {
+        expectWord(ORA_KW("BEGIN"));
+        while (!word(ORA_KW("END"))) {
             if (cur().kind == Tok::End)
                 fail(6550, "PLS-00103: Encountered the symbol \"end-of-file\" when expecting END");
-            if (word("BEGIN"))
+            if (word(ORA_KW("BEGIN")))
                 unimplemented("nested block");
-            if (word("DECLARE") || word("IF") || word("LOOP") || word("FOR") || word("WHILE") ||
-                word("EXCEPTION") || word("RAISE") || word("RETURN"))
+            if (word(ORA_KW("DECLARE")) || word(ORA_KW("IF")) || word(ORA_KW("LOOP")) || word(ORA_KW("FOR")) || word(ORA_KW("WHILE")) ||
+                word(ORA_KW("EXCEPTION")) || word(ORA_KW("RAISE")) || word(ORA_KW("RETURN")))
                 unimplemented(QStringLiteral("%1 in an anonymous block").arg(cur().text));
             Statement* inner = statement(false);
             if (!acceptOp(";"))
@@ -197,7 +182,7 @@ private:
             s->body.push_back(inner);
         }
         advance(); // END
-        if (cur().kind == Tok::Ident && !word("END"))
+        if (cur().kind == Tok::Ident && !word(ORA_KW("END")))
             advance(); // optional label after END
         return s;
     }
@@ -228,8 +213,8 @@ private:
             fail(1919, "role does not exist");
         s->role = cur().text;
         advance();
-        if (acceptWord("IDENTIFIED")) {
-            expectWord("BY", 922, "missing or invalid option");
+        if (acceptWord(ORA_KW("IDENTIFIED"))) {
+            expectWord(ORA_KW("BY"), 922, "missing or invalid option");
             if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent && cur().kind != Tok::Number)
                 fail(988, "missing or invalid password(s)");
             // The password keeps its letters as written when quoted; unquoted
@@ -246,7 +231,7 @@ private:
         s->kind = SK::AlterSession;
         advance();
         advance();
-        expectWord("SET", 922, "missing or invalid option");
+        expectWord(ORA_KW("SET"), 922, "missing or invalid option");
         if (cur().kind != Tok::Ident)
             fail(922, "missing or invalid option");
         s->role = cur().text;
@@ -263,21 +248,21 @@ private:
 
     Statement* createView(Statement* s) {
         advance(); // CREATE
-        if (acceptWord("OR")) {
-            expectWord("REPLACE");
+        if (acceptWord(ORA_KW("OR"))) {
+            expectWord(ORA_KW("REPLACE"));
             s->orReplace = true;
         }
-        if (acceptWord("FORCE") || acceptWord("NOFORCE")) {
+        if (acceptWord(ORA_KW("FORCE")) || acceptWord(ORA_KW("NOFORCE"))) {
         }
-        if (!acceptWord("VIEW"))
+        if (!acceptWord(ORA_KW("VIEW")))
             unimplemented("CREATE other than CREATE VIEW");
         s->kind = SK::CreateView;
         s->table = name();
         if (op("("))
             unimplemented("column list in CREATE VIEW");
-        expectWord("AS");
+        expectWord(ORA_KW("AS"));
         s->select = selectStatement();
-        if (word("WITH"))
+        if (word(ORA_KW("WITH")))
             unimplemented("WITH option of CREATE VIEW");
         return s;
     }
@@ -285,20 +270,20 @@ private:
     Statement* insert(Statement* s) {
         s->kind = SK::Insert;
         advance();
-        expectWord("INTO", 925, "missing INTO keyword");
+        expectWord(ORA_KW("INTO"), 925, "missing INTO keyword");
         s->table = name();
-        if (cur().kind == Tok::Ident && !reservedWords().contains(cur().text)) {
+        if (cur().kind == Tok::Ident && !reserved(cur())) {
             s->alias = cur().text;
             advance();
         }
-        if (op("(") && !(peek().IsWord("SELECT") || peek().IsWord("WITH"))) {
+        if (op("(") && !(peek().IsWord(ORA_KW("SELECT")) || peek().IsWord(ORA_KW("WITH")))) {
             advance();
             do {
                 s->columns.push_back(name());
             } while (acceptOp(","));
             expectOp(")");
         }
-        if (acceptWord("VALUES")) {
+        if (acceptWord(ORA_KW("VALUES"))) {
             expectOp("(");
             std::vector<Expr*> row;
             do {
@@ -306,12 +291,12 @@ private:
             } while (acceptOp(","));
             expectOp(")");
             s->values.push_back(std::move(row));
-        } else if (word("SELECT") || word("WITH") || op("(")) {
+        } else if (word(ORA_KW("SELECT")) || word(ORA_KW("WITH")) || op("(")) {
             s->select = selectStatement();
         } else {
             fail(926, "missing VALUES keyword");
         }
-        if (word("RETURNING") || word("RETURN"))
+        if (word(ORA_KW("RETURNING")) || word(ORA_KW("RETURN")))
             unimplemented("RETURNING clause");
         return s;
     }
@@ -320,14 +305,14 @@ private:
         s->kind = SK::Update;
         advance();
         s->table = name();
-        if (cur().kind == Tok::Ident && !word("SET")) {
+        if (cur().kind == Tok::Ident && !word(ORA_KW("SET"))) {
             s->alias = cur().text;
             advance();
         } else if (cur().kind == Tok::QuotedIdent) {
             s->alias = cur().text;
             advance();
         }
-        expectWord("SET", 971, "missing SET keyword");
+        expectWord(ORA_KW("SET"), 971, "missing SET keyword");
         do {
             if (op("("))
                 unimplemented("column list assignment in UPDATE");
@@ -338,9 +323,9 @@ private:
             a.value = expr();
             s->sets.push_back(a);
         } while (acceptOp(","));
-        if (acceptWord("WHERE"))
+        if (acceptWord(ORA_KW("WHERE")))
             s->where = expr();
-        if (word("RETURNING") || word("RETURN"))
+        if (word(ORA_KW("RETURNING")) || word(ORA_KW("RETURN")))
             unimplemented("RETURNING clause");
         return s;
     }
@@ -348,16 +333,16 @@ private:
     Statement* deleteStatement(Statement* s) {
         s->kind = SK::Delete;
         advance();
-        acceptWord("FROM");
+        acceptWord(ORA_KW("FROM"));
         s->table = name();
-        if ((cur().kind == Tok::Ident && !word("WHERE") && !reservedWords().contains(cur().text)) ||
+        if ((cur().kind == Tok::Ident && !word(ORA_KW("WHERE")) && !reserved(cur())) ||
             cur().kind == Tok::QuotedIdent) {
             s->alias = cur().text;
             advance();
         }
-        if (acceptWord("WHERE"))
+        if (acceptWord(ORA_KW("WHERE")))
             s->where = expr();
-        if (word("RETURNING") || word("RETURN"))
+        if (word(ORA_KW("RETURNING")) || word(ORA_KW("RETURN")))
             unimplemented("RETURNING clause");
         return s;
     }
@@ -391,19 +376,19 @@ private:
 
     Select* selectStatement() {
         Depth d(*this);
-        if (word("WITH"))
+        if (word(ORA_KW("WITH")))
             unimplemented("WITH clause");
         Select* s = queryExpression();
-        if (word("ORDER")) {
+        if (word(ORA_KW("ORDER"))) {
             if (!s->orderBy.empty())
                 unimplemented("ORDER BY of an ordered subquery");
             advance();
-            expectWord("BY");
+            expectWord(ORA_KW("BY"));
             s->orderBy = orderItems();
         }
-        if (word("FOR") && peek().IsWord("UPDATE"))
+        if (word(ORA_KW("FOR")) && peek().IsWord(ORA_KW("UPDATE")))
             unimplemented("FOR UPDATE");
-        if (word("OFFSET") || word("FETCH"))
+        if (word(ORA_KW("OFFSET")) || word(ORA_KW("FETCH")))
             unimplemented("row limiting clause");
         return s;
     }
@@ -412,13 +397,13 @@ private:
         Select* left = queryTerm();
         for (;;) {
             SetOp op = SetOp::None;
-            if (word("UNION")) {
+            if (word(ORA_KW("UNION"))) {
                 advance();
-                op = acceptWord("ALL") ? SetOp::UnionAll : SetOp::Union;
-            } else if (word("INTERSECT")) {
+                op = acceptWord(ORA_KW("ALL")) ? SetOp::UnionAll : SetOp::Union;
+            } else if (word(ORA_KW("INTERSECT"))) {
                 advance();
                 op = SetOp::Intersect;
-            } else if (word("MINUS")) {
+            } else if (word(ORA_KW("MINUS"))) {
                 advance();
                 op = SetOp::Minus;
             } else {
@@ -455,38 +440,38 @@ private:
     QueryBlock* queryBlock() {
         QueryBlock* b = make<QueryBlock>();
         b->pos = cur().pos;
-        if (!acceptWord("SELECT"))
+        if (!acceptWord(ORA_KW("SELECT")))
             fail(928, "missing SELECT keyword");
-        if (acceptWord("DISTINCT") || acceptWord("UNIQUE"))
+        if (acceptWord(ORA_KW("DISTINCT")) || acceptWord(ORA_KW("UNIQUE")))
             b->distinct = true;
         else
-            acceptWord("ALL");
+            acceptWord(ORA_KW("ALL"));
         do {
             b->items.push_back(selectItem());
         } while (acceptOp(","));
-        if (word("INTO"))
+        if (word(ORA_KW("INTO")))
             unimplemented("SELECT INTO");
-        if (!acceptWord("FROM"))
+        if (!acceptWord(ORA_KW("FROM")))
             fail(923, "FROM keyword not found where expected");
         fromList(b);
-        if (acceptWord("WHERE"))
+        if (acceptWord(ORA_KW("WHERE")))
             b->where = expr();
-        if (word("CONNECT") || word("START"))
+        if (word(ORA_KW("CONNECT")) || word(ORA_KW("START")))
             unimplemented("hierarchical query (CONNECT BY)");
-        if (word("GROUP")) {
+        if (word(ORA_KW("GROUP"))) {
             advance();
-            expectWord("BY");
-            if (word("ROLLUP") || word("CUBE") || word("GROUPING"))
+            expectWord(ORA_KW("BY"));
+            if (word(ORA_KW("ROLLUP")) || word(ORA_KW("CUBE")) || word(ORA_KW("GROUPING")))
                 unimplemented(QStringLiteral("GROUP BY %1").arg(cur().text));
             do {
                 b->groupBy.push_back(expr());
             } while (acceptOp(","));
         }
-        if (acceptWord("HAVING"))
+        if (acceptWord(ORA_KW("HAVING")))
             b->having = expr();
-        if (word("GROUP"))
+        if (word(ORA_KW("GROUP")))
             unimplemented("GROUP BY after HAVING");
-        if (word("MODEL") || word("PIVOT") || word("UNPIVOT"))
+        if (word(ORA_KW("MODEL")) || word(ORA_KW("PIVOT")) || word(ORA_KW("UNPIVOT")))
             unimplemented(cur().text);
         return b;
     }
@@ -520,14 +505,14 @@ private:
         }
         item.expr = expr();
         item.tokEnd = static_cast<int>(i_);
-        if (acceptWord("AS")) {
+        if (acceptWord(ORA_KW("AS"))) {
             if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent)
                 fail(923, "FROM keyword not found where expected");
             item.alias = cur().text;
             item.hasAlias = true;
             advance();
         } else if (cur().kind == Tok::QuotedIdent ||
-                   (cur().kind == Tok::Ident && !reservedWords().contains(cur().text))) {
+                   (cur().kind == Tok::Ident && !reserved(cur()))) {
             item.alias = cur().text;
             item.hasAlias = true;
             advance();
@@ -543,27 +528,27 @@ private:
                 continue;
             }
             JoinKind kind;
-            if (word("JOIN") || word("INNER")) {
-                acceptWord("INNER");
+            if (word(ORA_KW("JOIN")) || word(ORA_KW("INNER"))) {
+                acceptWord(ORA_KW("INNER"));
                 kind = JoinKind::Inner;
-            } else if (word("LEFT") || word("RIGHT") || word("FULL")) {
-                kind = word("LEFT") ? JoinKind::Left : word("RIGHT") ? JoinKind::Right : JoinKind::Full;
+            } else if (word(ORA_KW("LEFT")) || word(ORA_KW("RIGHT")) || word(ORA_KW("FULL"))) {
+                kind = word(ORA_KW("LEFT")) ? JoinKind::Left : word(ORA_KW("RIGHT")) ? JoinKind::Right : JoinKind::Full;
                 advance();
-                acceptWord("OUTER");
-            } else if (word("CROSS")) {
+                acceptWord(ORA_KW("OUTER"));
+            } else if (word(ORA_KW("CROSS"))) {
                 advance();
                 kind = JoinKind::Cross;
-            } else if (word("NATURAL")) {
+            } else if (word(ORA_KW("NATURAL"))) {
                 unimplemented("NATURAL JOIN");
             } else {
                 break;
             }
-            expectWord("JOIN");
+            expectWord(ORA_KW("JOIN"));
             FromItem* f = fromItem(kind);
             if (kind != JoinKind::Cross) {
-                if (word("USING"))
+                if (word(ORA_KW("USING")))
                     unimplemented("JOIN ... USING");
-                expectWord("ON");
+                expectWord(ORA_KW("ON"));
                 f->on = expr();
             }
             b->from.push_back(f);
@@ -576,24 +561,24 @@ private:
         f->join = kind;
         if (op("(")) {
             advance();
-            if (!(word("SELECT") || word("WITH") || op("(")))
+            if (!(word(ORA_KW("SELECT")) || word(ORA_KW("WITH")) || op("(")))
                 unimplemented("parenthesized join");
             f->sub = selectStatement();
             expectOp(")");
-        } else if (word("TABLE") && peek().IsOp("(")) {
+        } else if (word(ORA_KW("TABLE")) && peek().IsOp("(")) {
             unimplemented("TABLE() collection expression");
         } else {
             f->table = name();
-            if (word("PARTITION") || word("SAMPLE"))
+            if (word(ORA_KW("PARTITION")) || word(ORA_KW("SAMPLE")))
                 unimplemented(cur().text);
         }
-        if (word("AS"))
+        if (word(ORA_KW("AS")))
             fail(933, "SQL command not properly ended");
         if (cur().kind == Tok::QuotedIdent) {
             f->alias = cur().text;
             f->aliasQuoted = true;
             advance();
-        } else if (cur().kind == Tok::Ident && !reservedWords().contains(cur().text)) {
+        } else if (cur().kind == Tok::Ident && !reserved(cur())) {
             f->alias = cur().text;
             advance();
         }
@@ -605,14 +590,14 @@ private:
         do {
             OrderItem o;
             o.expr = expr();
-            if (acceptWord("DESC"))
+            if (acceptWord(ORA_KW("DESC")))
                 o.desc = true;
             else
-                acceptWord("ASC");
-            if (acceptWord("NULLS")) {
-                if (acceptWord("FIRST"))
+                acceptWord(ORA_KW("ASC"));
+            if (acceptWord(ORA_KW("NULLS"))) {
+                if (acceptWord(ORA_KW("FIRST")))
                     o.nulls = 1;
-                else if (acceptWord("LAST"))
+                else if (acceptWord(ORA_KW("LAST")))
                     o.nulls = 2;
                 else
                     fail(905, "missing keyword");
@@ -639,11 +624,11 @@ private:
     Expr* orExpr() {
         const size_t begin = i_;
         Expr* left = andExpr();
-        if (!word("OR"))
+        if (!word(ORA_KW("OR")))
             return left;
         Expr* e = node(EK::Or, left->pos);
         e->args.push_back(left);
-        while (acceptWord("OR"))
+        while (acceptWord(ORA_KW("OR")))
             e->args.push_back(andExpr());
         e->tokBegin = static_cast<int>(begin);
         e->tokEnd = static_cast<int>(i_);
@@ -653,11 +638,11 @@ private:
     Expr* andExpr() {
         const size_t begin = i_;
         Expr* left = notExpr();
-        if (!word("AND"))
+        if (!word(ORA_KW("AND")))
             return left;
         Expr* e = node(EK::And, left->pos);
         e->args.push_back(left);
-        while (acceptWord("AND"))
+        while (acceptWord(ORA_KW("AND")))
             e->args.push_back(notExpr());
         e->tokBegin = static_cast<int>(begin);
         e->tokEnd = static_cast<int>(i_);
@@ -665,7 +650,7 @@ private:
     }
 
     Expr* notExpr() {
-        if (word("NOT")) {
+        if (word(ORA_KW("NOT"))) {
             Depth d(*this);
             const int pos = cur().pos;
             const size_t begin = i_;
@@ -681,7 +666,7 @@ private:
 
     Expr* predicate() {
         const size_t begin = i_;
-        if (word("EXISTS")) {
+        if (word(ORA_KW("EXISTS"))) {
             Expr* e = node(EK::Exists, cur().pos);
             advance();
             expectOp("(");
@@ -702,29 +687,29 @@ private:
                     o = QStringLiteral("<>");
                 e->text = o;
                 advance();
-                if (word("ANY") || word("SOME") || word("ALL"))
+                if (word(ORA_KW("ANY")) || word(ORA_KW("SOME")) || word(ORA_KW("ALL")))
                     unimplemented(QStringLiteral("comparison with %1").arg(cur().text));
                 e->args = {left, additive()};
                 break;
             }
         }
         if (!e) {
-            const bool negated = word("NOT") && (peek().IsWord("BETWEEN") || peek().IsWord("IN") ||
-                                                 peek().IsWord("LIKE"));
+            const bool negated = word(ORA_KW("NOT")) && (peek().IsWord(ORA_KW("BETWEEN")) || peek().IsWord(ORA_KW("IN")) ||
+                                                 peek().IsWord(ORA_KW("LIKE")));
             if (negated)
                 advance();
-            if (word("BETWEEN")) {
+            if (word(ORA_KW("BETWEEN"))) {
                 e = node(EK::Between, cur().pos);
                 advance();
                 Expr* low = additive();
-                expectWord("AND");
+                expectWord(ORA_KW("AND"));
                 Expr* high = additive();
                 e->args = {left, low, high};
-            } else if (word("IN")) {
+            } else if (word(ORA_KW("IN"))) {
                 const int pos = cur().pos;
                 advance();
                 expectOp("(");
-                if (word("SELECT") || word("WITH")) {
+                if (word(ORA_KW("SELECT")) || word(ORA_KW("WITH"))) {
                     e = node(EK::InQuery, pos);
                     e->sub = selectStatement();
                     e->args = {left};
@@ -736,20 +721,20 @@ private:
                     } while (acceptOp(","));
                 }
                 expectOp(")");
-            } else if (word("LIKE") || word("LIKEC") || word("LIKE2") || word("LIKE4")) {
+            } else if (word(ORA_KW("LIKE")) || word(ORA_KW("LIKEC")) || word(ORA_KW("LIKE2")) || word(ORA_KW("LIKE4"))) {
                 e = node(EK::Like, cur().pos);
                 advance();
                 e->args = {left, additive()};
-                if (acceptWord("ESCAPE"))
+                if (acceptWord(ORA_KW("ESCAPE")))
                     e->args.push_back(additive());
             } else if (negated) {
                 fail(905, "missing keyword");
-            } else if (word("IS")) {
+            } else if (word(ORA_KW("IS"))) {
                 e = node(EK::IsNull, cur().pos);
                 advance();
-                e->negated = acceptWord("NOT");
-                if (!acceptWord("NULL")) {
-                    if (word("NAN") || word("INFINITE") || word("EMPTY") || word("A") || word("OF"))
+                e->negated = acceptWord(ORA_KW("NOT"));
+                if (!acceptWord(ORA_KW("NULL"))) {
+                    if (word(ORA_KW("NAN")) || word(ORA_KW("INFINITE")) || word(ORA_KW("EMPTY")) || word(ORA_KW("A")) || word(ORA_KW("OF")))
                         unimplemented(QStringLiteral("IS %1").arg(cur().text));
                     fail(908, "missing NULL keyword");
                 }
@@ -834,7 +819,7 @@ private:
             e->tokEnd = static_cast<int>(i_);
             return e;
         }
-        if (word("PRIOR"))
+        if (word(ORA_KW("PRIOR")))
             unimplemented("PRIOR");
         const size_t begin = i_;
         Expr* e = primary();
@@ -870,7 +855,7 @@ private:
             if (t.text == QLatin1String("(")) {
                 const int pos = t.pos;
                 advance();
-                if (word("SELECT") || word("WITH")) {
+                if (word(ORA_KW("SELECT")) || word(ORA_KW("WITH"))) {
                     Expr* e = node(EK::Subquery, pos);
                     e->sub = selectStatement();
                     expectOp(")");
@@ -934,7 +919,7 @@ private:
                 if (t.text == QLatin1String("TRIM"))
                     return trimExpr();
             }
-            if (reservedWords().contains(t.text) && t.text != QLatin1String("ALL"))
+            if (reserved(t) && t.text != QLatin1String("ALL"))
                 fail(936, "missing expression");
         }
         Name n = name();
@@ -943,10 +928,10 @@ private:
             e->name = n;
             advance();
             if (!op(")")) {
-                if (acceptWord("DISTINCT") || acceptWord("UNIQUE"))
+                if (acceptWord(ORA_KW("DISTINCT")) || acceptWord(ORA_KW("UNIQUE")))
                     e->distinct = true;
                 else
-                    acceptWord("ALL");
+                    acceptWord(ORA_KW("ALL"));
                 do {
                     if (cur().kind == Tok::Ident && peek().IsOp("=>"))
                         unimplemented("named arguments");
@@ -954,11 +939,11 @@ private:
                 } while (acceptOp(","));
             }
             expectOp(")");
-            if (word("KEEP"))
+            if (word(ORA_KW("KEEP")))
                 unimplemented("KEEP (DENSE_RANK ...)");
-            if (word("WITHIN"))
+            if (word(ORA_KW("WITHIN")))
                 unimplemented("WITHIN GROUP");
-            if (acceptWord("OVER"))
+            if (acceptWord(ORA_KW("OVER")))
                 e->over = overClause();
             return e;
         }
@@ -975,18 +960,18 @@ private:
         Over* o = make<Over>();
         o->pos = cur().pos;
         expectOp("(");
-        if (acceptWord("PARTITION")) {
-            expectWord("BY");
+        if (acceptWord(ORA_KW("PARTITION"))) {
+            expectWord(ORA_KW("BY"));
             do {
                 o->partitionBy.push_back(expr());
             } while (acceptOp(","));
         }
-        if (word("ORDER")) {
+        if (word(ORA_KW("ORDER"))) {
             advance();
-            expectWord("BY");
+            expectWord(ORA_KW("BY"));
             o->orderBy = orderItems();
         }
-        if (word("ROWS") || word("RANGE")) {
+        if (word(ORA_KW("ROWS")) || word(ORA_KW("RANGE"))) {
             // The frame is written the same way in SQLite; keep its words.
             int level = 0;
             QStringList words;
@@ -1012,18 +997,18 @@ private:
     Expr* caseExpr() {
         Expr* e = node(EK::Case, cur().pos);
         advance();
-        if (!word("WHEN"))
+        if (!word(ORA_KW("WHEN")))
             e->caseOperand = expr();
-        if (!word("WHEN"))
+        if (!word(ORA_KW("WHEN")))
             fail(905, "missing keyword");
-        while (acceptWord("WHEN")) {
+        while (acceptWord(ORA_KW("WHEN"))) {
             e->args.push_back(expr());
-            expectWord("THEN");
+            expectWord(ORA_KW("THEN"));
             e->args.push_back(expr());
         }
-        if (acceptWord("ELSE"))
+        if (acceptWord(ORA_KW("ELSE")))
             e->elseExpr = expr();
-        expectWord("END");
+        expectWord(ORA_KW("END"));
         return e;
     }
 
@@ -1032,12 +1017,12 @@ private:
         advance();
         expectOp("(");
         e->args.push_back(expr());
-        expectWord("AS");
+        expectWord(ORA_KW("AS"));
         if (cur().kind != Tok::Ident)
             fail(902, "invalid datatype");
         e->text = cur().text;
         advance();
-        if (e->text == QLatin1String("DOUBLE") && word("PRECISION"))
+        if (e->text == QLatin1String("DOUBLE") && word(ORA_KW("PRECISION")))
             advance();
         if (acceptOp("(")) {
             do {
@@ -1045,7 +1030,7 @@ private:
                     fail(902, "invalid datatype");
                 e->castParams.push_back(cur().text.toInt());
                 advance();
-                acceptWord("BYTE") || acceptWord("CHAR");
+                acceptWord(ORA_KW("BYTE")) || acceptWord(ORA_KW("CHAR"));
             } while (acceptOp(","));
             expectOp(")");
         }
@@ -1061,7 +1046,7 @@ private:
             fail(907, "missing right parenthesis");
         e->text = cur().text;
         advance();
-        expectWord("FROM");
+        expectWord(ORA_KW("FROM"));
         e->args.push_back(expr());
         expectOp(")");
         return e;
@@ -1073,16 +1058,16 @@ private:
         expectOp("(");
         e->text = QStringLiteral("BOTH");
         bool spec = false;
-        if (word("LEADING") || word("TRAILING") || word("BOTH")) {
+        if (word(ORA_KW("LEADING")) || word(ORA_KW("TRAILING")) || word(ORA_KW("BOTH"))) {
             e->text = cur().text;
             advance();
             spec = true;
         }
-        if (spec && acceptWord("FROM")) {
+        if (spec && acceptWord(ORA_KW("FROM"))) {
             e->args.push_back(expr());
         } else {
             Expr* first = expr();
-            if (acceptWord("FROM")) {
+            if (acceptWord(ORA_KW("FROM"))) {
                 e->args.push_back(expr());
                 e->args.push_back(first);
             } else {
