@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <sqlite3.h>
 
 namespace ora {
@@ -27,6 +29,21 @@ void resultText(sqlite3_context* ctx, const QString& s) {
     }
     const QByteArray u = s.toUtf8();
     sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultUtf8(sqlite3_context* ctx, const std::string& s) {
+    if (s.empty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// A buffer per thread for the per-row text functions.
+std::string& scratch() {
+    static thread_local std::string buffer;
+    buffer.clear();
+    return buffer;
 }
 
 void resultNumber(sqlite3_context* ctx, double d) {
@@ -119,12 +136,23 @@ QString numberText(sqlite3_value* v) {
 
 void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        if (isNull(argv[0]))
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
             sqlite3_result_null(ctx);
-        else if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            break;
+        case SQLITE_TEXT:
             sqlite3_result_value(ctx, argv[0]);
-        else
+            break;
+        case SQLITE_INTEGER: {
+            char buf[24];
+            const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+            sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
+            break;
+        }
+        default:
             resultText(ctx, numberText(argv[0]));
+            break;
+        }
     });
 }
 
@@ -168,7 +196,17 @@ void numToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
-        resultText(ctx, NumberFormat::Compile(textOf(argv[1]))->Format(numberOf(argv[0])));
+        auto* f = static_cast<std::shared_ptr<const NumberFormat>*>(sqlite3_get_auxdata(ctx, 1));
+        std::shared_ptr<const NumberFormat> compiled;
+        if (!f) {
+            compiled = NumberFormat::Compile(textOf(argv[1]));
+            sqlite3_set_auxdata(ctx, 1, new std::shared_ptr<const NumberFormat>(compiled),
+                                [](void* p) { delete static_cast<std::shared_ptr<const NumberFormat>*>(p); });
+        }
+        const NumberFormat& format = f ? **f : *compiled;
+        std::string& out = scratch();
+        format.FormatAscii(numberOf(argv[0]), out);
+        resultUtf8(ctx, out);
     });
 }
 
@@ -185,18 +223,16 @@ void dateToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         // The compiled format is kept by SQLite while the format argument stays the same.
         auto* f = static_cast<std::shared_ptr<const DateFormat>*>(sqlite3_get_auxdata(ctx, 1));
+        std::shared_ptr<const DateFormat> compiled;
         if (!f) {
-            auto compiled = new std::shared_ptr<const DateFormat>(DateFormat::Compile(textOf(argv[1])));
-            sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) {
-                delete static_cast<std::shared_ptr<const DateFormat>*>(p);
-            });
-            f = static_cast<std::shared_ptr<const DateFormat>*>(sqlite3_get_auxdata(ctx, 1));
-            if (!f) {
-                resultText(ctx, DateFormat::Compile(textOf(argv[1]))->Format(dateOf(argv[0]), s->nlsDateLanguage));
-                return;
-            }
+            compiled = DateFormat::Compile(textOf(argv[1]));
+            sqlite3_set_auxdata(ctx, 1, new std::shared_ptr<const DateFormat>(compiled),
+                                [](void* p) { delete static_cast<std::shared_ptr<const DateFormat>*>(p); });
         }
-        resultText(ctx, (*f)->Format(dateOf(argv[0]), s->nlsDateLanguage));
+        const DateFormat& format = f ? **f : *compiled;
+        std::string& out = scratch();
+        format.FormatUtf8(dateOf(argv[0]), s->nlsDateLanguage, out);
+        resultUtf8(ctx, out);
     });
 }
 
@@ -311,13 +347,41 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
             sqlite3_result_null(ctx);
             return;
         }
-        const QString s = textOf(argv[0]);
         const double nd = std::trunc(numberOf(argv[1]));
         if (nd < 1) {
             sqlite3_result_null(ctx);
             return;
         }
         const qsizetype n = static_cast<qsizetype>(std::min(nd, 32767.0));
+        {
+            // ASCII text and fill (codes, numbers): bytes are characters.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            const int textBytes = sqlite3_value_bytes(argv[0]);
+            const char* fillText = argc > 2 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[2])) : " ";
+            const int fillBytes = argc > 2 ? sqlite3_value_bytes(argv[2]) : 1;
+            auto ascii = [](const char* p, int len) {
+                for (int i = 0; i < len; ++i)
+                    if (static_cast<unsigned char>(p[i]) >= 0x80)
+                        return false;
+                return true;
+            };
+            if (text && fillText && fillBytes > 0 && ascii(text, textBytes) && ascii(fillText, fillBytes)) {
+                std::string& out = scratch();
+                if (textBytes >= n) {
+                    out.assign(text, static_cast<size_t>(n));
+                } else {
+                    std::string padding;
+                    while (static_cast<qsizetype>(padding.size()) < n - textBytes)
+                        padding.append(fillText, static_cast<size_t>(fillBytes));
+                    padding.resize(static_cast<size_t>(n - textBytes));
+                    out = left ? padding + std::string(text, static_cast<size_t>(textBytes))
+                               : std::string(text, static_cast<size_t>(textBytes)) + padding;
+                }
+                resultUtf8(ctx, out);
+                return;
+            }
+        }
+        const QString s = textOf(argv[0]);
         const QString fill = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
         if (s.size() >= n) {
             resultText(ctx, s.left(n));

@@ -423,6 +423,7 @@ struct DateFormat::Element {
     Case letterCase = Case::Upper;
     bool fill = false; // FM active
     QString text;      // for literals
+    QByteArray utf8;   // the literal as UTF-8
 };
 
 DateFormat::DateFormat() = default;
@@ -460,12 +461,12 @@ std::shared_ptr<const DateFormat> DateFormat::Compile(const QString& model) {
             const int end = model.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
                 Fail(1821, "date format not recognized");
-            f->elements_.push_back({Code::Literal, Case::Upper, fill, model.mid(i + 1, end - i - 1)});
+            f->elements_.push_back({Code::Literal, Case::Upper, fill, model.mid(i + 1, end - i - 1), {}});
             i = end + 1;
             continue;
         }
         if (!c.isLetterOrNumber()) {
-            f->elements_.push_back({Code::Literal, Case::Upper, fill, QString(c)});
+            f->elements_.push_back({Code::Literal, Case::Upper, fill, QString(c), {}});
             ++i;
             continue;
         }
@@ -486,7 +487,7 @@ std::shared_ptr<const DateFormat> DateFormat::Compile(const QString& model) {
             else if (s.code == Code::FX)
                 f->exact_ = !f->exact_;
             else
-                f->elements_.push_back({s.code, lc, fill, {}});
+                f->elements_.push_back({s.code, lc, fill, {}, {}});
             i += len;
             matched = true;
             break;
@@ -494,10 +495,81 @@ std::shared_ptr<const DateFormat> DateFormat::Compile(const QString& model) {
         if (!matched)
             Fail(1821, "date format not recognized");
     }
+    for (Element& e : f->elements_)
+        e.utf8 = e.text.toUtf8();
     if (cache.size() > 256)
         cache.clear();
     cache.insert(model, f);
     return f;
+}
+
+namespace {
+
+// Appends a number: zero-padded to `width` unless `fill`.
+void appendDigits(std::string& out, qint64 v, int width, bool fill) {
+    char buf[24];
+    const bool neg = v < 0;
+    quint64 u = neg ? static_cast<quint64>(-v) : static_cast<quint64>(v);
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (neg)
+        out += '-';
+    if (!fill)
+        for (int i = n; i < width; ++i)
+            out += '0';
+    while (n)
+        out += buf[--n];
+}
+
+} // namespace
+
+void DateFormat::FormatUtf8(qint64 seconds, const QString& language, std::string& out) const {
+    // Elements without names or odd widths are written here; the rest go
+    // through the text formatter.
+    const Civil c = SecondsToCivil(seconds);
+    for (const Element& e : elements_) {
+        switch (e.code) {
+        case Code::Literal:
+            out.append(e.utf8.constData(), static_cast<size_t>(e.utf8.size()));
+            break;
+        case Code::YYYY:
+        case Code::RRRR:
+            appendDigits(out, c.year, 4, e.fill);
+            break;
+        case Code::YY:
+        case Code::RR:
+            appendDigits(out, c.year % 100, 2, e.fill);
+            break;
+        case Code::MM:
+            appendDigits(out, c.month, 2, e.fill);
+            break;
+        case Code::DD:
+            appendDigits(out, c.day, 2, e.fill);
+            break;
+        case Code::HH24:
+            appendDigits(out, c.hour, 2, e.fill);
+            break;
+        case Code::MI:
+            appendDigits(out, c.minute, 2, e.fill);
+            break;
+        case Code::SS:
+            appendDigits(out, c.second, 2, e.fill);
+            break;
+        case Code::FM:
+        case Code::FX:
+            break;
+        default: {
+            // One element through the general formatter.
+            DateFormat single;
+            single.elements_.push_back(e);
+            out += single.Format(seconds, language).toStdString();
+            break;
+        }
+        }
+    }
 }
 
 QString DateFormat::Format(qint64 seconds, const QString& language) const {
@@ -1030,89 +1102,119 @@ std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model) 
 }
 
 QString NumberFormat::Format(double value) const {
-    if (textMinimum_)
-        return NumberToText(value);
-    Decimal d = ToDecimal(value);
-    RoundTo(d, fracDigits_, true);
+    std::string out;
+    FormatAscii(value, out);
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+void NumberFormat::FormatAscii(double value, std::string& out) const {
+    if (textMinimum_) {
+        out += NumberToText(value).toStdString();
+        return;
+    }
     std::string ip, fp;
-    Split(d, ip, fp);
-    const bool neg = d.neg && !d.digits.empty();
+    bool neg = false, zero = false;
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        // Whole numbers (codes, counts): no decimal conversion needed.
+        const qint64 whole = static_cast<qint64>(value);
+        neg = whole < 0;
+        zero = whole == 0;
+        if (!zero)
+            ip = std::to_string(neg ? -whole : whole);
+    } else {
+        Decimal d = ToDecimal(value);
+        RoundTo(d, fracDigits_, true);
+        Split(d, ip, fp);
+        neg = d.neg && !d.digits.empty();
+        zero = d.digits.empty();
+    }
     const int groups = static_cast<int>(groupsAfter_.size());
     const int signWidth = sign_ == Sign::Brackets ? 2 : 1;
     const int width = intDigits_ + groups + (hasPoint_ ? 1 : 0) + fracDigits_ + signWidth + (dollar_ ? 1 : 0);
-    if (static_cast<int>(ip.size()) > intDigits_)
-        return QString(width, QLatin1Char('#'));
-    if (blankZero_ && d.digits.empty())
-        return fillMode_ ? QString() : QString(width, QLatin1Char(' '));
-
-    // Integer positions, left to right.
-    QString body;
-    body.reserve(width);
+    if (static_cast<int>(ip.size()) > intDigits_) {
+        out.append(static_cast<size_t>(width), '#');
+        return;
+    }
+    if (blankZero_ && zero) {
+        if (!fillMode_)
+            out.append(static_cast<size_t>(width), ' ');
+        return;
+    }
+    std::string body;
+    body.reserve(static_cast<size_t>(width));
     const int ipn = static_cast<int>(ip.size());
     const bool showLoneZero = ipn == 0 && (!hasPoint_ || fracDigits_ == 0);
+    const char group = groupChar_.isEmpty() ? ',' : static_cast<char>(groupChar_[0].unicode());
     size_t g = 0;
     bool started = false;
     for (int pos = 0; pos < intDigits_; ++pos) {
         while (g < groupsAfter_.size() && groupsAfter_[g] == pos) {
-            body += started ? groupChar_ : QStringLiteral(" ");
+            body += started ? group : ' ';
             ++g;
         }
         const int fromRight = intDigits_ - 1 - pos;
-        QChar ch = QLatin1Char(' ');
-        if (fromRight < ipn) {
-            ch = QLatin1Char(ip[ipn - 1 - fromRight]);
-        } else if ((firstZero_ >= 0 && pos >= firstZero_) || (showLoneZero && fromRight == 0)) {
-            ch = QLatin1Char('0');
-        }
-        if (ch != QLatin1Char(' '))
+        char ch = ' ';
+        if (fromRight < ipn)
+            ch = ip[static_cast<size_t>(ipn - 1 - fromRight)];
+        else if ((firstZero_ >= 0 && pos >= firstZero_) || (showLoneZero && fromRight == 0))
+            ch = '0';
+        if (ch != ' ')
             started = true;
         body += ch;
     }
     while (g < groupsAfter_.size()) {
-        body += started ? groupChar_ : QStringLiteral(" ");
+        body += started ? group : ' ';
         ++g;
     }
     if (hasPoint_) {
-        body += point_;
+        body += static_cast<char>(point_.unicode());
         std::string frac = fp;
-        frac.resize(fracDigits_, '0');
+        frac.resize(static_cast<size_t>(fracDigits_), '0');
         if (fillMode_) {
             // Trailing zeros in 9 positions are dropped.
             int keep = fracDigits_;
-            while (keep > lastFracZero_ + 1 && keep > 0 && frac[keep - 1] == '0')
+            while (keep > lastFracZero_ + 1 && keep > 0 && frac[static_cast<size_t>(keep - 1)] == '0')
                 --keep;
-            frac.resize(keep);
+            frac.resize(static_cast<size_t>(keep));
         }
-        body += QString::fromLatin1(frac.c_str());
+        body += frac;
     }
     // Leading blanks, then the sign and currency right before the first character.
-    int lead = 0;
-    while (lead < body.size() && body[lead] == QLatin1Char(' '))
+    size_t lead = 0;
+    while (lead < body.size() && body[lead] == ' ')
         ++lead;
-    const QString pad(lead, QLatin1Char(' '));
-    const QString core = (dollar_ ? QStringLiteral("$") : QString()) + body.mid(lead);
-    QString out;
+    std::string core = dollar_ ? "$" : "";
+    core.append(body, lead, std::string::npos);
+    std::string result(lead, ' ');
     switch (sign_) {
     case Sign::Default:
-        out = pad + (neg ? QStringLiteral("-") : QStringLiteral(" ")) + core;
+        result += neg ? '-' : ' ';
+        result += core;
         break;
     case Sign::LeadingS:
-        out = pad + (neg ? QStringLiteral("-") : QStringLiteral("+")) + core;
+        result += neg ? '-' : '+';
+        result += core;
         break;
     case Sign::TrailingS:
-        out = pad + core + (neg ? QStringLiteral("-") : QStringLiteral("+"));
+        result += core;
+        result += neg ? '-' : '+';
         break;
     case Sign::TrailingMI:
-        out = pad + core + (neg ? QStringLiteral("-") : QStringLiteral(" "));
+        result += core;
+        result += neg ? '-' : ' ';
         break;
     case Sign::Brackets:
-        out = pad + (neg ? QStringLiteral("<") + core + QStringLiteral(">")
-                         : QStringLiteral(" ") + core + QStringLiteral(" "));
+        result += neg ? '<' : ' ';
+        result += core;
+        result += neg ? '>' : ' ';
         break;
     }
-    if (fillMode_)
-        out = out.trimmed();
-    return out;
+    if (fillMode_) {
+        size_t b = result.find_first_not_of(' ');
+        size_t e = result.find_last_not_of(' ');
+        result = b == std::string::npos ? std::string() : result.substr(b, e - b + 1);
+    }
+    out += result;
 }
 
 double NumberFormat::Parse(QStringView text) const {

@@ -11,6 +11,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ora {
@@ -56,6 +57,8 @@ public:
     ~DateFormat();
 
     QString Format(qint64 seconds, const QString& language) const;
+    // The same as UTF-8, appended to `out` (no QString on the way: per-row use).
+    void FormatUtf8(qint64 seconds, const QString& language, std::string& out) const;
     // Reads text; fields the model lacks default to the current year and month
     // (from `now`), day 1, midnight. Throws ORA-01861, ORA-01840, ORA-01843,
     // ORA-01847, ORA-01850, ORA-01851, ORA-01852, ORA-01858, ORA-01830 ...
@@ -76,6 +79,8 @@ public:
     // Right-aligned in the model's width, a leading blank for the sign of
     // positive numbers; "#" over the whole width when the number does not fit.
     QString Format(double value) const;
+    // The same, appended to `out` (the result is ASCII).
+    void FormatAscii(double value, std::string& out) const;
     // TO_NUMBER(text, fmt); throws ORA-01722 when the text does not match.
     double Parse(QStringView text) const;
 
