@@ -127,7 +127,20 @@ void Catalog::loadColumns(CatalogTable& table) {
             CatalogColumn c;
             c.stored = columnText(s, 1);
             c.name = c.stored.toUpper();
-            c.type = TypeOfDeclared(columnText(s, 2));
+            const QString declared = columnText(s, 2).toUpper();
+            c.type = TypeOfDeclared(declared);
+            const int open = declared.indexOf(QLatin1Char('('));
+            const int close = declared.indexOf(QLatin1Char(')'), open + 1);
+            if (open > 0 && close > open) {
+                const QStringList args = declared.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+                const int first = args.value(0).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+                if (c.type == OraType::Number && declared.startsWith(QLatin1String("NUMBER"))) {
+                    c.precision = first;
+                    c.scale = args.size() > 1 ? args[1].trimmed().toInt() : 0;
+                } else if (c.type == OraType::Text) {
+                    c.length = first;
+                }
+            }
             table.columns.push_back(c);
         }
     }

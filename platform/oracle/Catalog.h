@@ -21,6 +21,12 @@ struct CatalogColumn {
     QString name;   // Oracle name: upper case
     QString stored; // as SQLite has it
     OraType type = OraType::Unknown;
+    // From the declared type: NUMBER(precision, scale) (0 and -1 when not
+    // given), VARCHAR2(length) / CHAR(length) in bytes, Oracle's default (0
+    // when not given).
+    int precision = 0;
+    int scale = -1;
+    int length = 0;
 };
 
 struct CatalogTable {

@@ -795,6 +795,46 @@ void extractFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+// A value as a NUMBER(p,s) column keeps it.
+void storeNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int precision = sqlite3_value_int(argv[1]);
+        const int scale = sqlite3_value_int(argv[2]);
+        double v = numberOf(argv[0]);
+        if (scale >= 0 || precision > 0)
+            v = RoundDecimal(v, scale >= 0 ? scale : 0);
+        if (precision > 0 && std::fabs(v) >= std::pow(10.0, precision - std::max(scale, 0)))
+            RaiseOracleError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+        resultNumber(ctx, v);
+    });
+}
+
+// A text as a VARCHAR2(n) column keeps it: longer is refused.
+void storeTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int maximum = sqlite3_value_int(argv[1]);
+        const QString text = textOf(argv[0]);
+        const qsizetype actual = sqlite3_value_bytes(argv[0]); // bytes, Oracle's default length semantics
+        if (actual > maximum)
+            RaiseOracleError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                        .arg(textOf(argv[2]))
+                                        .arg(actual)
+                                        .arg(maximum));
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            resultText(ctx, text);
+    });
+}
+
 void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     guarded(ctx, [&] { sqlite3_result_int64(ctx, now(sessionOf(ctx))); });
 }
@@ -870,6 +910,8 @@ const Def kFunctions[] = {
     {"ora_sysdate", 0, sysdateFn},
     {"ora_user", 0, userFn},
     {"ora_raise", 2, raiseFn},
+    {"ora_store_number", 4, storeNumberFn},
+    {"ora_store_text", 3, storeTextFn},
 };
 
 // --- routines ------------------------------------------------------------------

@@ -34,9 +34,10 @@ TE ofType(OraType t) {
 }
 
 struct Col {
-    QString name; // Oracle name
+    QString name;    // Oracle name
     QString sqlName; // name in the emitted SQL
     OraType type = OraType::Unknown;
+    const CatalogColumn* catalog = nullptr; // a table's column
 };
 
 struct Source {
@@ -74,7 +75,26 @@ struct Ctx {
     bool aggregates = false; // group functions allowed
     bool windows = false;    // analytic functions allowed
     bool inAggregate = false;
+    bool wantCondition = false; // a condition (WHERE, HAVING, ON, AND/OR/NOT, CASE WHEN) is expected here
 };
+
+bool isCondition(EK k) {
+    switch (k) {
+    case EK::Compare:
+    case EK::And:
+    case EK::Or:
+    case EK::Not:
+    case EK::IsNull:
+    case EK::Between:
+    case EK::InList:
+    case EK::InQuery:
+    case EK::Like:
+    case EK::Exists:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // What the group-by check needs to know of a translated node.
 enum class Ref { None, LocalColumn, Aggregate };
@@ -364,8 +384,32 @@ private:
         src.table = s->table.parts.back();
         src.emitAlias = uniqueAlias(src.alias);
         for (const CatalogColumn& c : t->columns)
-            src.cols.push_back({c.name, c.stored, c.type});
+            src.cols.push_back({c.name, c.stored, c.type, &c});
         scope.sources.push_back(src);
+
+        // A value as the column keeps it: NUMBER(p,s) rounds to its scale and
+        // refuses more digits than its precision, VARCHAR2(n) refuses longer
+        // texts, as Oracle does when it stores them.
+        auto stored = [&](const TE& value, const Col& col) {
+            TE c = coerce(value, col.type);
+            if (c.null || !col.catalog)
+                return c;
+            const CatalogColumn& cc = *col.catalog;
+            QStringList parts = t->name.split(QLatin1Char('.'));
+            parts << cc.name;
+            for (QString& part : parts)
+                part = QLatin1Char('"') + part + QLatin1Char('"');
+            const QString qualified = literal(parts.join(QLatin1Char('.')));
+            if (cc.type == OraType::Number && (cc.precision > 0 || cc.scale >= 0))
+                c.sql = QStringLiteral("ora_store_number(%1, %2, %3, %4)")
+                            .arg(c.sql)
+                            .arg(cc.precision)
+                            .arg(cc.scale)
+                            .arg(qualified);
+            else if (cc.type == OraType::Text && cc.length > 0)
+                c.sql = QStringLiteral("ora_store_text(%1, %2, %3)").arg(c.sql).arg(cc.length).arg(qualified);
+            return c;
+        };
 
         auto columnOf = [&](const Name& n) -> const Col& {
             // A column of the target, optionally qualified by its alias or name.
@@ -407,7 +451,7 @@ private:
                     for (size_t i = 0; i < row.size(); ++i) {
                         Ctx c;
                         c.scope = &empty;
-                        vals << coerce(expr(row[i], c), targets[i]->type).sql;
+                        vals << stored(expr(row[i], c), *targets[i]).sql;
                     }
                     rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
                 }
@@ -425,7 +469,7 @@ private:
                 TE e;
                 e.sql = quote(sub) + QLatin1Char('.') + quote(so.cols[i].sqlName);
                 e.type = so.cols[i].type;
-                TE c = coerce(e, targets[i]->type);
+                TE c = stored(e, *targets[i]);
                 convert = convert || c.sql != e.sql;
                 vals << c.sql;
             }
@@ -439,7 +483,7 @@ private:
                 const Col& target = columnOf(a.column);
                 Ctx c;
                 c.scope = &scope;
-                sets << quote(target.sqlName) + QStringLiteral(" = ") + coerce(expr(a.value, c), target.type).sql;
+                sets << quote(target.sqlName) + QStringLiteral(" = ") + stored(expr(a.value, c), target).sql;
             }
             QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
                               .arg(quote(t->stored), quote(src.emitAlias), sets.join(QStringLiteral(", ")));
@@ -629,12 +673,12 @@ private:
         src.emitAlias = uniqueAlias(src.alias);
         if (dual) {
             src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\")");
-            src.cols.push_back({QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text});
+            src.cols.push_back({QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
             return src;
         }
         src.fromSql = quote(t->stored);
         for (const CatalogColumn& c : t->columns)
-            src.cols.push_back({c.name, c.stored, c.type});
+            src.cols.push_back({c.name, c.stored, c.type, &c});
         return src;
     }
 
@@ -809,6 +853,8 @@ private:
             c.scope = &scope;
             c.aggregates = true;
             c.windows = true;
+            if (isCondition(si.expr->kind))
+                fail(si.expr->pos, 923, "FROM keyword not found where expected");
             it.te = expr(si.expr, c);
             it.expr = si.expr;
             if (si.hasAlias) {
@@ -828,7 +874,9 @@ private:
             Ctx c;
             c.scope = &scope;
             const TE t = expr(g, c);
-            groups << t.sql;
+            // SQLite reads a whole number there as a column position; Oracle
+            // groups by the constant.
+            groups << (t.literal && t.type == OraType::Number ? QStringLiteral("(%1 + 0)").arg(t.sql) : t.sql);
             groupSet.insert(t.sql);
         }
         QString having;
@@ -1043,12 +1091,22 @@ private:
     // --- expressions ------------------------------------------------------------
 
     TE condition(Expr* e, Ctx& c) {
-        TE t = expr(e, c);
-        return t;
+        Ctx inner = c;
+        inner.wantCondition = true;
+        return expr(e, inner);
     }
 
+    // Oracle keeps conditions and values apart: no comparison where a value
+    // goes, no value where a condition goes.
     TE expr(Expr* e, Ctx& c) {
-        TE t = exprImpl(e, c);
+        const bool isCond = isCondition(e->kind);
+        if (c.wantCondition && !isCond)
+            fail(e->pos, 920, "invalid relational operator");
+        if (!c.wantCondition && isCond)
+            fail(e->pos, 907, "missing right parenthesis");
+        Ctx inner = c;
+        inner.wantCondition = e->kind == EK::And || e->kind == EK::Or || e->kind == EK::Not;
+        TE t = exprImpl(e, inner);
         e->sql = t.sql;
         return t;
     }
@@ -1525,7 +1583,7 @@ private:
             operand = expr(e->caseOperand, c);
         std::vector<TE> whens, thens;
         for (size_t i = 0; i + 1 < e->args.size(); i += 2) {
-            whens.push_back(expr(e->args[i], c));
+            whens.push_back(simple ? expr(e->args[i], c) : condition(e->args[i], c));
             thens.push_back(expr(e->args[i + 1], c));
         }
         TE elseTe;

@@ -28,7 +28,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT q.observacao FROM korvu_ven.pedido p", "ORA-00904: \"Q\".\"OBSERVACAO\": invalid identifier"},
         ErrorCase{"SELECT sequencial_romaneio FROM korvu_ven.pedido, korvu_ven.romaneio",
                   "ORA-00918: column ambiguously defined"},
-        ErrorCase{"SELECT nada(1) FROM dual", "ORA-00904: \"NADA\": invalid identifier"}));
+        ErrorCase{"SELECT nada(1) FROM dual", "ORA-00904: \"NADA\": invalid identifier"},
+        // A select item's alias is no name in WHERE or GROUP BY.
+        ErrorCase{"SELECT observacao obs FROM korvu_ven.pedido WHERE obs IS NULL", "ORA-00904: \"OBS\": invalid identifier"},
+        ErrorCase{"SELECT codigo_empresa c, COUNT(*) FROM korvu_ven.pedido GROUP BY c",
+                  "ORA-00904: \"C\": invalid identifier"}));
+
+// Conditions and values do not mix in Oracle SQL.
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, Refused,
+    ::testing::Values(ErrorCase{"SELECT 1 = 1 FROM dual", "ORA-00923: FROM keyword not found where expected"},
+                      ErrorCase{"SELECT NVL(1 = 1, 0) FROM dual", "ORA-00907: missing right parenthesis"},
+                      ErrorCase{"SELECT 1 FROM dual WHERE 1", "ORA-00920: invalid relational operator"},
+                      ErrorCase{"SELECT 1 FROM dual WHERE 1 = 1 AND 2", "ORA-00920: invalid relational operator"},
+                      ErrorCase{"SELECT CASE WHEN 1 THEN 2 END FROM dual", "ORA-00920: invalid relational operator"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Grouping, Refused,

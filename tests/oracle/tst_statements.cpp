@@ -78,6 +78,21 @@ TEST_F(Statements, InsertAndUpdateConvertToTheColumnTypes) {
     EXPECT_EQ(ErrorOf(QStringLiteral("UPDATE korvu.korvu_session SET nada = 1")), "ORA-00904: \"NADA\": invalid identifier");
 }
 
+TEST_F(Statements, StoredValuesFollowTheColumnDeclarations) {
+    Raw(QStringLiteral("CREATE TABLE \"KORVU.MEDIDA\"(PESO NUMBER(6,3), QTDE NUMBER(3), NOME VARCHAR2(5))"));
+    Run(QStringLiteral("INSERT INTO korvu.medida VALUES (12.34567, 12.5, 'açao')"));
+    auto r = Run(QStringLiteral("SELECT peso, qtde, nome FROM korvu.medida"));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), 12.346); // rounded to the scale
+    EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 13);
+    EXPECT_EQ(ErrorOf(QStringLiteral("UPDATE korvu.medida SET peso = 1234.5")),
+              "ORA-01438: value larger than specified precision allowed for this column");
+    // "açao" is five bytes and fits VARCHAR2(5); "ações" takes seven.
+    EXPECT_EQ(ErrorOf(QStringLiteral("UPDATE korvu.medida SET nome = 'ações'")),
+              "ORA-12899: value too large for column \"KORVU\".\"MEDIDA\".\"NOME\" (actual: 7, maximum: 5)");
+    EXPECT_EQ(Text(QStringLiteral("SELECT nome FROM korvu.medida")), QStringLiteral("açao"));
+}
+
 TEST_F(Statements, BlocksOfRoutineCallsAndDml) {
     Run(QStringLiteral("BEGIN KORVU.SET_NLS_PARAMETERS; END;"));
     EXPECT_EQ(dialect->Session().nlsDateFormat, "DD/MM/YYYY");

@@ -128,6 +128,14 @@ TEST_F(Translation, NullsSortLastAscendingAndFirstDescending) {
               "1,7,null");
 }
 
+TEST_F(Translation, GroupByANumberIsAConstantNotAPosition) {
+    // SQLite would read GROUP BY 1 as the first column.
+    EXPECT_EQ(Run(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido GROUP BY 1")).rows.size(), 1u);
+    EXPECT_EQ(Run(QStringLiteral("SELECT sequencial_pedido, COUNT(*) FROM korvu_ven.pedido GROUP BY sequencial_pedido, 1"))
+                  .rows.size(),
+              3u);
+}
+
 TEST_F(Translation, LikeTellsCapitalsFromSmallLetters) {
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'sem%'")), "0");
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'Sem%'")), "1");
