@@ -2,6 +2,8 @@
 // SET ROLE, ALTER SESSION, COMMIT/ROLLBACK, CREATE VIEW.
 #include "OracleFixture.h"
 
+#include "oracle/Script.h"
+
 using namespace oracle_test;
 
 namespace {
@@ -179,6 +181,41 @@ TEST_F(Statements, ViewsCreatedThroughTheDialectKeepTheirColumnTypes) {
     Run(QStringLiteral("CREATE OR REPLACE VIEW korvu_ven.v_caixa AS SELECT 1 x FROM dual"));
     EXPECT_EQ(Text(QStringLiteral("SELECT x FROM korvu_ven.v_caixa")), "1");
     EXPECT_FALSE(ErrorOf(QStringLiteral("CREATE VIEW korvu_ven.v_caixa AS SELECT 1 x FROM dual")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Script, StatementsEndAsInOraclesConsole) {
+    const QString script = QStringLiteral(
+        "-- a comment between statements\n"
+        "SELECT 1 FROM dual;\n"
+        "\n"
+        "select *\n"
+        "  from korvu_ven.pedido\n"
+        " where observacao = 'a;b';\n"
+        "BEGIN\n"
+        "  KORVU.PKG_KORVU.SET_EMPRESA(1);\n"
+        "  DELETE x;\n"
+        "END;\n"
+        "/\n"
+        "begin korvu.set_nls_parameters; end;\n"
+        "/\n"
+        "SELECT 2 FROM dual\n"
+        "/\n"
+        "SELECT 3 FROM dual");
+    EXPECT_EQ(ora::SplitScript(script),
+              (QStringList{"SELECT 1 FROM dual", "select *\n  from korvu_ven.pedido\n where observacao = 'a;b'",
+                           "BEGIN\n  KORVU.PKG_KORVU.SET_EMPRESA(1);\n  DELETE x;\nEND;",
+                           "begin korvu.set_nls_parameters; end;", "SELECT 2 FROM dual", "SELECT 3 FROM dual"}));
+    EXPECT_EQ(ora::SplitScript(QStringLiteral("\n  \n/* nothing */\n")), QStringList{});
+}
+
+TEST(Script, ASingleStatementLosesItsSemicolonButABlockKeepsItsEnd) {
+    EXPECT_EQ(ora::StatementText(QStringLiteral(" SELECT 1 FROM dual; ")), "SELECT 1 FROM dual");
+    EXPECT_EQ(ora::StatementText(QStringLiteral("BEGIN KORVU.SET_NLS_PARAMETERS; END;")),
+              "BEGIN KORVU.SET_NLS_PARAMETERS; END;");
 }
 
 } // namespace
