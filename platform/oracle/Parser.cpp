@@ -448,6 +448,10 @@ private:
             acceptWord(ORA_KW("ALL"));
         do {
             b->items.push_back(selectItem());
+            // A bare * stands alone in Oracle's select list.
+            if (b->items.back().star && b->items.back().starQualifier.parts.empty() &&
+                (b->items.size() > 1 || op(",")))
+                fail(923, "FROM keyword not found where expected");
         } while (acceptOp(","));
         if (word(ORA_KW("INTO")))
             unimplemented("SELECT INTO");

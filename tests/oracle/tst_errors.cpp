@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT \"\" FROM dual", "ORA-01741: illegal zero-length identifier"},
         ErrorCase{"SELECT 1 FROM dual WHERE a ? b", "ORA-00911: invalid character (line 1, column 28)"},
         ErrorCase{"SELECT 1 FROM korvu_ven.pedido AS p", "ORA-00933: SQL command not properly ended"},
+        ErrorCase{"SELECT *, 1 FROM dual", "ORA-00923: FROM keyword not found where expected"},
+        ErrorCase{"SELECT 1, * FROM dual", "ORA-00923: FROM keyword not found where expected"},
         ErrorCase{"", "ORA-00900: invalid SQL statement"},
         ErrorCase{"/* only a comment */", "ORA-00900: invalid SQL statement"},
         ErrorCase{"BEGIN KORVU.X; ", "ORA-06550: PLS-00103"}));
