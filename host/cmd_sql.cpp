@@ -14,8 +14,8 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Driver.h"
-#include "oracle/OracleDriver.h"
 #include "oracle/OraValue.h"
+#include "oracle/OracleDriver.h"
 #include "oracle/Script.h"
 #ifdef EXPEDICAO_HAVE_ORACLE_SERVER
 #include "oracle/server/ServerRoutines.h"
@@ -32,14 +32,14 @@
 namespace {
 
 int usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: expedicao sql --db FILE --user NAME [STATEMENT]\n"
-                 "  Runs Oracle SQL on the embedded database FILE as user NAME and prints each\n"
-                 "  result as tab-separated lines under a header of column names.\n"
-                 "  Without STATEMENT, statements are read from standard input, each ended by a\n"
-                 "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
-                 "  holding only \"/\".\n"
-                 "  The password is read from EXPEDICAO_PASSWORD, else asked for on the terminal.\n");
+    std::fprintf(
+        out, "usage: expedicao sql --db FILE --user NAME [STATEMENT]\n"
+             "  Runs Oracle SQL on the embedded database FILE as user NAME and prints each\n"
+             "  result as tab-separated lines under a header of column names.\n"
+             "  Without STATEMENT, statements are read from standard input, each ended by a\n"
+             "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
+             "  holding only \"/\".\n"
+             "  The password is read from EXPEDICAO_PASSWORD, else asked for on the terminal.\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -90,11 +90,13 @@ public:
     void AddNull() override { cells_ << QString(); }
     void AddInteger(qint64 value) override { cells_ << QString::number(value); }
     void AddFloat(double value) override { cells_ << number(value); }
-    void AddText(const char* utf8, qsizetype bytes) override { cells_ << QString::fromUtf8(utf8, bytes); }
+    void AddText(const char* utf8, qsizetype bytes) override {
+        cells_ << QString::fromUtf8(utf8, bytes);
+    }
     void AddDateTime(qint64 seconds) override {
         const ora::Civil c = ora::SecondsToCivil(seconds);
-        cells_ << QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute,
-                                    c.second);
+        cells_ << QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
+                                    c.minute, c.second);
     }
     void AddBlob(const void*, qsizetype bytes) override {
         cells_ << QStringLiteral("(BLOB, %1 bytes)").arg(bytes);
@@ -168,8 +170,9 @@ int runSql(const QStringList& args) {
             statement = a;
             haveStatement = true;
         } else {
-            std::fprintf(stderr, "expedicao sql: give one statement (quote it), or none to read them from "
-                                 "standard input\n");
+            std::fprintf(stderr,
+                         "expedicao sql: give one statement (quote it), or none to read them from "
+                         "standard input\n");
             return 2;
         }
     }
@@ -177,7 +180,8 @@ int runSql(const QStringList& args) {
         return usage(stderr);
     QString password;
     if (!readPassword(user, password)) {
-        std::fprintf(stderr, "expedicao sql: no password: set EXPEDICAO_PASSWORD (there is no terminal to ask on)\n");
+        std::fprintf(stderr, "expedicao sql: no password: set EXPEDICAO_PASSWORD (there is no "
+                             "terminal to ask on)\n");
         return 1;
     }
 
@@ -187,7 +191,8 @@ int runSql(const QStringList& args) {
     ora::RegisterOracleDriver();
     std::unique_ptr<db::Connection> connection;
     try {
-        StringList params{QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=") + user,
+        StringList params{QStringLiteral("SERVER NAME=") + file,
+                          QStringLiteral("USER NAME=") + user,
                           QStringLiteral("PASSWORD=") + password};
         password.fill(QLatin1Char(' '));
         connection = db::FindDriver(QStringLiteral("ORACLE"))->Connect(params);

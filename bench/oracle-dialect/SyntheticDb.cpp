@@ -147,7 +147,8 @@ void BuildSyntheticDatabase(sqlite3* db, const char* schemaSql, int boxes, unsig
     Inserter pedido(db, "INSERT INTO \"KORVU_VEN.PEDIDO\" VALUES (?,?,?,?,?,?,?,?,?)");
     Inserter item(db, "INSERT INTO \"KORVU_VEN.ITEM_PEDIDO\" VALUES (?,?,?)");
     Inserter caixa(db, "INSERT INTO \"KORVU_VEN.ITEM_PEDIDO_LOTE\" VALUES (?,?,?,?,?,?,?,?,?)");
-    Inserter lote(db, "INSERT INTO \"KORVU_PCP.LOTE_ENTRADA\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Inserter lote(
+        db, "INSERT INTO \"KORVU_PCP.LOTE_ENTRADA\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     Inserter quarteio(db, "INSERT INTO \"KORVU_PCP.QUARTEIO\" VALUES (?,?,?,?)");
     Inserter nota(db, "INSERT INTO \"KORVU_MAT.NOTA_SAIDA\" VALUES (?,?,?)");
     std::int64_t itemId = 0, boxId = 0, notaId = 0, quarteioId = 0;
@@ -161,7 +162,8 @@ void BuildSyntheticDatabase(sqlite3* db, const char* schemaSql, int boxes, unsig
             pedido.N();
         pedido.I(emissao).I(emissao + 2 * kDay);
         if (chance(40))
-            pedido.T("  Entregar até " + std::to_string(1 + o % 28) + "/03, portaria " + std::to_string(o % 7));
+            pedido.T("  Entregar até " + std::to_string(1 + o % 28) + "/03, portaria " +
+                     std::to_string(o % 7));
         else
             pedido.N();
         pedido.Row();
@@ -181,8 +183,15 @@ void BuildSyntheticDatabase(sqlite3* db, const char* schemaSql, int boxes, unsig
                 const int shipped = chance(80) ? product : 1 + pick(products);
                 const std::int64_t producao = emissao - (1 + pick(10)) * kDay;
                 const double peso = 5 + pick(30000) / 1000.0;
-                std::string numero = std::to_string(100000000000000LL + boxId * 7) + std::to_string(100 + pick(3));
-                caixa.I(boxId).I(itemId).I(shipped).T(numero).D(peso).I(1 + pick(12)).I(producao)
+                std::string numero =
+                    std::to_string(100000000000000LL + boxId * 7) + std::to_string(100 + pick(3));
+                caixa.I(boxId)
+                    .I(itemId)
+                    .I(shipped)
+                    .T(numero)
+                    .D(peso)
+                    .I(1 + pick(12))
+                    .I(producao)
                     .I(emissao + pick(86400 * 3));
                 if (chance(50))
                     caixa.I(1 + pick(2000));
@@ -197,8 +206,13 @@ void BuildSyntheticDatabase(sqlite3* db, const char* schemaSql, int boxes, unsig
                     lote.I(1 + pick(1000));
                 else
                     lote.N();
-                lote.I(shipped).I(7000 + loteId / 50).T(chance(10) ? "E" : "P").I(producao).I(producao + pick(3600))
-                    .I(producao + pick(86400)).I(producao + 90 * kDay);
+                lote.I(shipped)
+                    .I(7000 + loteId / 50)
+                    .T(chance(10) ? "E" : "P")
+                    .I(producao)
+                    .I(producao + pick(3600))
+                    .I(producao + pick(86400))
+                    .I(producao + 90 * kDay);
                 if (chance(60))
                     lote.I(producao - 2 * kDay);
                 else
@@ -207,9 +221,17 @@ void BuildSyntheticDatabase(sqlite3* db, const char* schemaSql, int boxes, unsig
                     lote.I(300 + pick(50));
                 else
                     lote.N();
-                lote.D(peso + 0.5).D(peso + pick(500) / 1000.0).D(0.25 + pick(100) / 1000.0).I(1 + pick(12)).Row();
+                lote.D(peso + 0.5)
+                    .D(peso + pick(500) / 1000.0)
+                    .D(0.25 + pick(100) / 1000.0)
+                    .I(1 + pick(12))
+                    .Row();
                 if (chance(10))
-                    quarteio.I(++quarteioId).I(10 + pick(2000)).I(loteId).I(20 * (1 + pick(15))).Row();
+                    quarteio.I(++quarteioId)
+                        .I(10 + pick(2000))
+                        .I(loteId)
+                        .I(20 * (1 + pick(15)))
+                        .Row();
             }
         }
     }

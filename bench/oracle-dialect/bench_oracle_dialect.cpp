@@ -57,8 +57,9 @@ ora::Binds readParams(const QString& path) {
         if (parts[1] == QLatin1String("number"))
             binds.push_back({parts[0], value.toDouble()});
         else if (parts[1] == QLatin1String("date"))
-            binds.push_back({parts[0], QDateTime::fromString(value.size() > 10 ? value : value + " 00:00:00",
-                                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            binds.push_back(
+                {parts[0], QDateTime::fromString(value.size() > 10 ? value : value + " 00:00:00",
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         else if (parts[1] == QLatin1String("null"))
             binds.push_back({parts[0], QVariant()});
         else
@@ -85,10 +86,12 @@ void mix(Outcome& o, const void* data, size_t n) {
 Outcome runStatement(sqlite3* db, const QString& sql, const ora::Binds& binds) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr) !=
+        SQLITE_OK)
         throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
     for (const auto& [name, value] : binds) {
-        const int index = sqlite3_bind_parameter_index(stmt, (":" + name.toUpper()).toUtf8().constData());
+        const int index =
+            sqlite3_bind_parameter_index(stmt, (":" + name.toUpper()).toUtf8().constData());
         if (index > 0)
             ora::BindVariant(stmt, index, value);
     }
@@ -105,12 +108,14 @@ Outcome runStatement(sqlite3* db, const QString& sql, const ora::Binds& binds) {
             case SQLITE_INTEGER:
             case SQLITE_FLOAT: {
                 char buf[40];
-                const int n = std::snprintf(buf, sizeof buf, "%.9g", sqlite3_column_double(stmt, c));
+                const int n =
+                    std::snprintf(buf, sizeof buf, "%.9g", sqlite3_column_double(stmt, c));
                 mix(o, buf, static_cast<size_t>(n));
                 break;
             }
             default:
-                mix(o, sqlite3_column_text(stmt, c), static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                mix(o, sqlite3_column_text(stmt, c),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
                 break;
             }
             mix(o, "|", 1);
@@ -142,23 +147,26 @@ int main(int argc, char** argv) {
 
     sqlite3* db = nullptr;
     if (!dbPath.isEmpty()) {
-        if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
             std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
             return 1;
         }
         std::printf("database: %s\n", qPrintable(dbPath));
     } else {
         sqlite3_open(":memory:", &db);
-        const QByteArray schema = readFile(QStringLiteral(ORACLE_BENCH_DIR "/synthetic_schema.sql")).toUtf8();
-        const double seconds =
-            bench::BestSeconds(1, [&] { bench::BuildSyntheticDatabase(db, schema.constData(), boxes, 42); });
+        const QByteArray schema =
+            readFile(QStringLiteral(ORACLE_BENCH_DIR "/synthetic_schema.sql")).toUtf8();
+        const double seconds = bench::BestSeconds(
+            1, [&] { bench::BuildSyntheticDatabase(db, schema.constData(), boxes, 42); });
         std::printf("database: synthetic, %d boxes (built in %.2f s)\n", boxes, seconds);
     }
 
     // The server's routines the statements call, as the sample database's
     // server would have them (formatting the traceability code is an identity here).
     ora::RoutineRegistry routines;
-    routines.AddFunction({QStringLiteral("KORVU_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"), ora::OraType::Text,
+    routines.AddFunction({QStringLiteral("KORVU_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"),
+                          ora::OraType::Text,
                           {ora::OraType::Number, ora::OraType::Text},
                           [](ora::RoutineCall& c) { return c.args[1]; }});
     ora::Dialect dialect(db, routines);
@@ -166,7 +174,8 @@ int main(int argc, char** argv) {
     dialect.Session().nlsDateFormat = QStringLiteral("DD/MM/YYYY");
 
     QDir dir(statementsDir);
-    const QStringList oracleFiles = dir.entryList({QStringLiteral("*.ora.sql")}, QDir::Files, QDir::Name);
+    const QStringList oracleFiles =
+        dir.entryList({QStringLiteral("*.ora.sql")}, QDir::Files, QDir::Name);
     if (oracleFiles.isEmpty()) {
         std::fprintf(stderr, "no statements in %s\n", qPrintable(statementsDir));
         return 1;
@@ -187,7 +196,8 @@ int main(int argc, char** argv) {
     try {
         ora::Translate(largest, catalog, routines, types); // loads the catalog's tables
     } catch (const Exception& e) {
-        std::fprintf(stderr, "the largest statement does not translate: %s\n", qPrintable(e.Message()));
+        std::fprintf(stderr, "the largest statement does not translate: %s\n",
+                     qPrintable(e.Message()));
         return 1;
     }
     const int translations = 2000;
@@ -201,9 +211,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < lookups; ++i)
             dialect.Translate(largest, types);
     });
-    std::printf("translation of the largest statement (%lld characters): %.1f us; cached: %.2f us\n",
-                static_cast<long long>(largest.size()), translateSeconds / translations * 1e6,
-                cachedSeconds / lookups * 1e6);
+    std::printf(
+        "translation of the largest statement (%lld characters): %.1f us; cached: %.2f us\n",
+        static_cast<long long>(largest.size()), translateSeconds / translations * 1e6,
+        cachedSeconds / lookups * 1e6);
 
     // 2. Statement against hand-written SQLite.
     double worst = 0;
@@ -225,20 +236,24 @@ int main(int argc, char** argv) {
             double ta = 1e300, tb = 1e300;
             for (int r = 0; r < runs; ++r) {
                 ta = std::min(ta, bench::BestSeconds(1, [&] {
-                                  a = runStatement(db, dialect.Translate(oracleSql, ora::TypesOf(binds))->sql, binds);
+                                  a = runStatement(
+                                      db, dialect.Translate(oracleSql, ora::TypesOf(binds))->sql,
+                                      binds);
                               }));
-                tb = std::min(tb, bench::BestSeconds(1, [&] { b = runStatement(db, handSql, binds); }));
+                tb = std::min(tb,
+                              bench::BestSeconds(1, [&] { b = runStatement(db, handSql, binds); }));
             }
             const bool match = a.rows == b.rows && a.checksum == b.checksum;
             allMatch = allMatch && match;
             const double ratio = ta / tb;
             worst = std::max(worst, ratio);
             ++compared;
-            std::printf("%-28s %7lld rows  dialect %9.2f ms  hand-written %9.2f ms  %.2fx  %s\n", qPrintable(name),
-                        static_cast<long long>(a.rows), ta * 1e3, tb * 1e3, ratio,
+            std::printf("%-28s %7lld rows  dialect %9.2f ms  hand-written %9.2f ms  %.2fx  %s\n",
+                        qPrintable(name), static_cast<long long>(a.rows), ta * 1e3, tb * 1e3, ratio,
                         match ? "same rows" : "ROWS DIFFER");
             if (!match)
-                std::printf("%-28s hand-written gave %lld rows\n", "", static_cast<long long>(b.rows));
+                std::printf("%-28s hand-written gave %lld rows\n", "",
+                            static_cast<long long>(b.rows));
         } catch (const std::exception& e) {
             std::printf("%-28s failed: %s\n", qPrintable(name), e.what());
             allMatch = false;

@@ -24,41 +24,41 @@ struct Name {
 };
 
 enum class EK {
-    Null,       // NULL, and '' which Oracle reads as NULL
-    Number,     // text = literal
-    String,     // text = contents
-    Date,       // DATE 'YYYY-MM-DD' literal; text = contents
-    Bind,       // text = name
-    Name,       // column, pseudo-column or routine without parentheses
-    Star,       // * in COUNT(*)
-    Neg,        // unary minus: args[0]
-    Pos,        // unary plus
-    Arith,      // text = "+", "-", "*", "/": args[0], args[1]
-    Concat,     // ||: args (flattened)
-    Compare,    // text = "=", "<>", "<", ">", "<=", ">=": args[0], args[1]
-    And,        // args
-    Or,         // args
-    Not,        // args[0]
-    IsNull,     // args[0]; negated
-    Between,    // args[0] BETWEEN args[1] AND args[2]; negated
-    InList,     // args[0] IN (args[1..]); negated
-    InQuery,    // args[0] IN (sub); negated; args may hold a tuple in args[0] (Tuple)
-    Like,       // args[0] LIKE args[1] [ESCAPE args[2]]; negated
-    Exists,     // sub
-    Case,       // simple when caseOperand; args = when, then, when, then..., elseExpr
-    Call,       // name(args); distinct; star; over
-    Subquery,   // scalar subquery: sub
-    Tuple,      // (a, b) for IN
-    Cast,       // args[0], text = target type name (upper), castParams
-    Extract,    // text = field, args[0]
-    Trim,       // text = LEADING/TRAILING/BOTH, args[0] = source, args[1] = character (optional)
+    Null,     // NULL, and '' which Oracle reads as NULL
+    Number,   // text = literal
+    String,   // text = contents
+    Date,     // DATE 'YYYY-MM-DD' literal; text = contents
+    Bind,     // text = name
+    Name,     // column, pseudo-column or routine without parentheses
+    Star,     // * in COUNT(*)
+    Neg,      // unary minus: args[0]
+    Pos,      // unary plus
+    Arith,    // text = "+", "-", "*", "/": args[0], args[1]
+    Concat,   // ||: args (flattened)
+    Compare,  // text = "=", "<>", "<", ">", "<=", ">=": args[0], args[1]
+    And,      // args
+    Or,       // args
+    Not,      // args[0]
+    IsNull,   // args[0]; negated
+    Between,  // args[0] BETWEEN args[1] AND args[2]; negated
+    InList,   // args[0] IN (args[1..]); negated
+    InQuery,  // args[0] IN (sub); negated; args may hold a tuple in args[0] (Tuple)
+    Like,     // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+    Exists,   // sub
+    Case,     // simple when caseOperand; args = when, then, when, then..., elseExpr
+    Call,     // name(args); distinct; star; over
+    Subquery, // scalar subquery: sub
+    Tuple,    // (a, b) for IN
+    Cast,     // args[0], text = target type name (upper), castParams
+    Extract,  // text = field, args[0]
+    Trim,     // text = LEADING/TRAILING/BOTH, args[0] = source, args[1] = character (optional)
 };
 
 struct Over;
 
 struct Expr {
     EK kind = EK::Null;
-    int pos = 0;     // offset in the statement
+    int pos = 0;                  // offset in the statement
     int tokBegin = 0, tokEnd = 0; // token range [begin, end) for output names
     QString text;
     Name name;
@@ -75,9 +75,9 @@ struct Expr {
     std::vector<int> castParams;
 
     // Filled in by the translation.
-    QString sql;            // the SQLite text of this node
-    bool isColumn = false;  // a column reference
-    int ref = 0;            // 1: a column of the query's own tables; 2: a group function
+    QString sql;           // the SQLite text of this node
+    bool isColumn = false; // a column reference
+    int ref = 0;           // 1: a column of the query's own tables; 2: a group function
 };
 
 struct OrderItem {
@@ -97,19 +97,19 @@ enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
 
 struct FromItem {
     int pos = 0;
-    Name table;              // for a table or view
-    Select* sub = nullptr;   // for an inline view
-    QString alias;           // canonical, empty when none
+    Name table;            // for a table or view
+    Select* sub = nullptr; // for an inline view
+    QString alias;         // canonical, empty when none
     bool aliasQuoted = false;
     JoinKind join = JoinKind::Comma; // how it joins the items before it
     Expr* on = nullptr;
 };
 
 struct SelectItem {
-    Expr* expr = nullptr;     // null for * / T.*
+    Expr* expr = nullptr; // null for * / T.*
     bool star = false;
-    Name starQualifier;       // T in T.*, empty for *
-    QString alias;            // canonical
+    Name starQualifier; // T in T.*, empty for *
+    QString alias;      // canonical
     bool hasAlias = false;
     int pos = 0;
     int tokBegin = 0, tokEnd = 0;
@@ -165,17 +165,17 @@ enum class SK {
 struct Statement {
     SK kind = SK::Select;
     int pos = 0;
-    Select* select = nullptr;         // Select, Insert ... SELECT, CreateView
-    Name table;                       // Insert/Update/Delete, CreateView (view name), ProcedureCall (routine)
-    QString alias;                    // Update/Delete
-    std::vector<Name> columns;        // Insert column list
+    Select* select = nullptr; // Select, Insert ... SELECT, CreateView
+    Name table;    // Insert/Update/Delete, CreateView (view name), ProcedureCall (routine)
+    QString alias; // Update/Delete
+    std::vector<Name> columns;              // Insert column list
     std::vector<std::vector<Expr*>> values; // Insert VALUES rows
-    std::vector<Assignment> sets;     // Update
-    Expr* where = nullptr;            // Update/Delete
-    std::vector<Expr*> args;          // ProcedureCall
-    std::vector<Statement*> body;     // Block
-    QString role, password;           // SetRole; AlterSession: parameter and value
-    bool orReplace = false;           // CreateView
+    std::vector<Assignment> sets;           // Update
+    Expr* where = nullptr;                  // Update/Delete
+    std::vector<Expr*> args;                // ProcedureCall
+    std::vector<Statement*> body;           // Block
+    QString role, password;                 // SetRole; AlterSession: parameter and value
+    bool orReplace = false;                 // CreateView
 };
 
 // Owns every node of one parsed statement.

@@ -34,7 +34,8 @@ OraType TypeOfDeclared(const QString& declared) {
     if (starts("DATE") || starts("TIMESTAMP"))
         return OraType::Date;
     if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") ||
-        starts("CLOB") || starts("NCLOB") || starts("TEXT") || starts("LONG") || starts("CHARACTER"))
+        starts("CLOB") || starts("NCLOB") || starts("TEXT") || starts("LONG") ||
+        starts("CHARACTER"))
         return OraType::Text;
     if (starts("NUMBER") || starts("INT") || starts("INTEGER") || starts("SMALLINT") ||
         starts("NUMERIC") || starts("DECIMAL") || starts("FLOAT") || starts("REAL") ||
@@ -122,7 +123,8 @@ void Catalog::loadColumns(CatalogTable& table) {
     const QString sql = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.stored));
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(s) == SQLITE_ROW) {
             CatalogColumn c;
             c.stored = columnText(s, 1);
@@ -132,7 +134,8 @@ void Catalog::loadColumns(CatalogTable& table) {
             const int open = declared.indexOf(QLatin1Char('('));
             const int close = declared.indexOf(QLatin1Char(')'), open + 1);
             if (open > 0 && close > open) {
-                const QStringList args = declared.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+                const QStringList args =
+                    declared.mid(open + 1, close - open - 1).split(QLatin1Char(','));
                 const int first = args.value(0).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
                 if (c.type == OraType::Number && declared.startsWith(QLatin1String("NUMBER"))) {
                     c.precision = first;
@@ -149,7 +152,8 @@ void Catalog::loadColumns(CatalogTable& table) {
         return;
     // Types recorded when the view was created through the dialect.
     const CatalogTable* meta = nullptr;
-    if (auto it = tables_.constFind(QString::fromLatin1(kViewColumnsTable)); it != tables_.constEnd())
+    if (auto it = tables_.constFind(QString::fromLatin1(kViewColumnsTable));
+        it != tables_.constEnd())
         meta = it->get();
     if (!meta)
         return;

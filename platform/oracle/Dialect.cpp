@@ -52,31 +52,43 @@ EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
     const int primary = rc & 0xff;
     if (message.contains(QLatin1String("parser stack overflow")) ||
         message.contains(QLatin1String("Expression tree is too large")))
-        return OracleError(3001, QStringLiteral("unimplemented feature: statement nested too deeply"));
-    if (message.contains(QLatin1String("no such table")) || message.contains(QLatin1String("no such view")))
+        return OracleError(3001,
+                           QStringLiteral("unimplemented feature: statement nested too deeply"));
+    if (message.contains(QLatin1String("no such table")) ||
+        message.contains(QLatin1String("no such view")))
         return OracleError(942, QStringLiteral("table or view does not exist"));
     if (message.contains(QLatin1String("no such column")))
-        return OracleError(904, QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:").toUpper()));
-    if (message.contains(QLatin1String("UNIQUE constraint failed")) || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return OracleError(1, QStringLiteral("unique constraint (%1) violated").arg(after("failed:")));
+        return OracleError(
+            904,
+            QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:").toUpper()));
+    if (message.contains(QLatin1String("UNIQUE constraint failed")) ||
+        rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return OracleError(1,
+                           QStringLiteral("unique constraint (%1) violated").arg(after("failed:")));
     if (message.contains(QLatin1String("NOT NULL constraint failed"))) {
         QStringList parts = after("failed:").split(QLatin1Char('.'));
         for (QString& p : parts)
             p = QLatin1Char('"') + p + QLatin1Char('"');
-        return OracleError(1400, QStringLiteral("cannot insert NULL into (%1)").arg(parts.join(QLatin1Char('.'))));
+        return OracleError(
+            1400, QStringLiteral("cannot insert NULL into (%1)").arg(parts.join(QLatin1Char('.'))));
     }
     if (message.contains(QLatin1String("FOREIGN KEY constraint failed")))
-        return OracleError(2291, QStringLiteral("integrity constraint violated - parent key not found"));
+        return OracleError(2291,
+                           QStringLiteral("integrity constraint violated - parent key not found"));
     if (message.contains(QLatin1String("CHECK constraint failed")))
-        return OracleError(2290, QStringLiteral("check constraint (%1) violated").arg(after("failed:")));
+        return OracleError(2290,
+                           QStringLiteral("check constraint (%1) violated").arg(after("failed:")));
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return OracleError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        return OracleError(
+            54,
+            QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     case SQLITE_READONLY:
         return OracleError(16000, QStringLiteral("database open for read-only access"));
     case SQLITE_NOTADB:
-        return OracleError(1157, QStringLiteral("cannot identify/lock data file - the file is not a database"));
+        return OracleError(
+            1157, QStringLiteral("cannot identify/lock data file - the file is not a database"));
     case SQLITE_CORRUPT:
         return OracleError(1578, QStringLiteral("ORACLE data block corrupted"));
     case SQLITE_INTERRUPT:
@@ -85,13 +97,16 @@ EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
     case SQLITE_IOERR:
         return OracleError(1114, QStringLiteral("IO error writing block to file"));
     case SQLITE_CANTOPEN:
-        return OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        return OracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
     case SQLITE_TOOBIG:
         return OracleError(1489, QStringLiteral("result of string concatenation is too long"));
     default:
         break;
     }
-    return OracleError(600, QStringLiteral("internal error code, arguments: [sqlite], [%1], [%2]").arg(rc).arg(message));
+    return OracleError(600, QStringLiteral("internal error code, arguments: [sqlite], [%1], [%2]")
+                                .arg(rc)
+                                .arg(message));
 }
 
 Dialect::Dialect(sqlite3* db, const RoutineRegistry& routines)
@@ -105,8 +120,8 @@ Dialect::~Dialect() {
     // The functions keep a pointer to the session: take them off the connection.
     for (auto it = installedRoutines_.constBegin(); it != installedRoutines_.constEnd(); ++it) {
         const QByteArray name = RoutineSqlName(it.key()).toUtf8();
-        sqlite3_create_function_v2(db_, name.constData(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(db_, name.constData(), -1, SQLITE_UTF8, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
     }
 }
 
@@ -136,14 +151,17 @@ QString typesKey(const ParamTypes& params) {
 bool sameText(const QString& a, const QString& b) {
     return a.size() == b.size() &&
            (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
+            std::memcmp(a.constData(), b.constData(),
+                        static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
 }
 
 } // namespace
 
-std::shared_ptr<const Translation> Dialect::Translate(const QString& sql, const ParamTypes& params) {
+std::shared_ptr<const Translation> Dialect::Translate(const QString& sql,
+                                                      const ParamTypes& params) {
     catalog_->Refresh();
-    if (catalog_->Version() != cacheCatalogVersion_ || routines_.Generation() != cacheRoutineGeneration_) {
+    if (catalog_->Version() != cacheCatalogVersion_ ||
+        routines_.Generation() != cacheRoutineGeneration_) {
         cache_.clear();
         cacheSize_ = 0;
         cacheCatalogVersion_ = catalog_->Version();
@@ -191,10 +209,12 @@ void Dialect::exec(const char* sql) {
         throw LastError(rc);
 }
 
-sqlite3_stmt* Dialect::PrepareBound(const QString& sqliteSql, const std::vector<QString>& params, const Binds& binds) {
+sqlite3_stmt* Dialect::PrepareBound(const QString& sqliteSql, const std::vector<QString>& params,
+                                    const Binds& binds) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sqliteSql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         throw LastError(rc);
@@ -317,16 +337,20 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
             exec(t.sql.toUtf8().constData());
             exec(QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewColumnsTable +
                  "\" (VIEW_NAME VARCHAR2(261), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(30))");
-            sqlite3_stmt* del = PrepareBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
-                                                 .arg(QLatin1String(kViewColumnsTable)),
-                                             {QStringLiteral("V")}, {{QStringLiteral("V"), t.name}});
+            sqlite3_stmt* del =
+                PrepareBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
+                                 .arg(QLatin1String(kViewColumnsTable)),
+                             {QStringLiteral("V")}, {{QStringLiteral("V"), t.name}});
             sqlite3_step(del);
             sqlite3_finalize(del);
             for (const OutputColumn& c : t.columns) {
-                sqlite3_stmt* ins = PrepareBound(
-                    QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :C, :T)").arg(QLatin1String(kViewColumnsTable)),
-                    {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("T")},
-                    {{QStringLiteral("V"), t.name}, {QStringLiteral("C"), c.name}, {QStringLiteral("T"), TypeName(c.type)}});
+                sqlite3_stmt* ins =
+                    PrepareBound(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :C, :T)")
+                                     .arg(QLatin1String(kViewColumnsTable)),
+                                 {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("T")},
+                                 {{QStringLiteral("V"), t.name},
+                                  {QStringLiteral("C"), c.name},
+                                  {QStringLiteral("T"), TypeName(c.type)}});
                 sqlite3_step(ins);
                 sqlite3_finalize(ins);
             }
@@ -361,7 +385,9 @@ void Dialect::runSteps(const Translation& t, const Binds& binds) {
             case Translation::Step::Kind::Call: {
                 const ProcedureRoutine* r = routines_.FindProcedure(step.routine);
                 if (!r)
-                    RaiseOracleError(6550, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(step.routine));
+                    RaiseOracleError(6550,
+                                     QStringLiteral("PLS-00201: identifier '%1' must be declared")
+                                         .arg(step.routine));
                 QVariantList args;
                 if (!step.sql.isEmpty()) {
                     sqlite3_stmt* stmt = PrepareBound(step.sql, step.params, binds);
@@ -390,7 +416,8 @@ void Dialect::runSteps(const Translation& t, const Binds& binds) {
                 } catch (const Exception& e) {
                     throw OracleError(6512, QStringLiteral("%1: %2").arg(r->name, e.Message()));
                 } catch (const std::exception& e) {
-                    throw OracleError(6512, QStringLiteral("%1: %2").arg(r->name, QString::fromUtf8(e.what())));
+                    throw OracleError(
+                        6512, QStringLiteral("%1: %2").arg(r->name, QString::fromUtf8(e.what())));
                 }
                 break;
             }
@@ -410,7 +437,8 @@ void Dialect::runSteps(const Translation& t, const Binds& binds) {
         exec("RELEASE ora_block");
     } catch (...) {
         if (open)
-            sqlite3_exec(db_, "ROLLBACK TO ora_block; RELEASE ora_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "ROLLBACK TO ora_block; RELEASE ora_block", nullptr, nullptr,
+                         nullptr);
         throw;
     }
 }

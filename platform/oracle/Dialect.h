@@ -77,11 +77,13 @@ public:
     // The same, handing the rows over one by one (false from `row` stops).
     void Execute(const QString& sql, const Binds& binds,
                  const std::function<void(const std::vector<OutputColumn>&)>& header,
-                 const std::function<bool(const QVariantList&)>& row, qint64* rowsAffected = nullptr);
+                 const std::function<bool(const QVariantList&)>& row,
+                 qint64* rowsAffected = nullptr);
 
     // Prepares translated SQLite text and binds the parameters it names;
     // the caller finalizes the statement.
-    sqlite3_stmt* PrepareBound(const QString& sqliteSql, const std::vector<QString>& params, const Binds& binds);
+    sqlite3_stmt* PrepareBound(const QString& sqliteSql, const std::vector<QString>& params,
+                               const Binds& binds);
 
     // The last SQLite failure on this connection in Oracle's form.
     EDatabaseError LastError(int rc) const;

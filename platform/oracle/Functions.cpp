@@ -6,16 +6,20 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <sqlite3.h>
+#include <string>
 
 namespace ora {
 
 namespace {
 
-SessionState* sessionOf(sqlite3_context* ctx) { return static_cast<SessionState*>(sqlite3_user_data(ctx)); }
+SessionState* sessionOf(sqlite3_context* ctx) {
+    return static_cast<SessionState*>(sqlite3_user_data(ctx));
+}
 
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 QString textOf(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -53,7 +57,9 @@ void resultNumber(sqlite3_context* ctx, double d) {
         sqlite3_result_double(ctx, d);
 }
 
-[[noreturn]] void invalidNumber() { RaiseOracleError(1722, QStringLiteral("invalid number")); }
+[[noreturn]] void invalidNumber() {
+    RaiseOracleError(1722, QStringLiteral("invalid number"));
+}
 
 // A NUMBER argument: numbers as they are, texts converted as Oracle does.
 double numberOf(sqlite3_value* v) {
@@ -84,7 +90,9 @@ qint64 dateOf(sqlite3_value* v) {
     }
 }
 
-qint64 now(SessionState* s) { return DateTimeToSeconds(s->Now()); }
+qint64 now(SessionState* s) {
+    return DateTimeToSeconds(s->Now());
+}
 
 // Runs a function body; an Oracle error becomes the statement's error.
 template <class F>
@@ -145,7 +153,8 @@ void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         case SQLITE_INTEGER: {
             char buf[24];
-            const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+            const int n = std::snprintf(buf, sizeof buf, "%lld",
+                                        static_cast<long long>(sqlite3_value_int64(argv[0])));
             sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
             break;
         }
@@ -157,7 +166,8 @@ void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 QString dateText(SessionState* s, qint64 seconds, const QString* format = nullptr) {
-    return DateFormat::Compile(format ? *format : s->nlsDateFormat)->Format(seconds, s->nlsDateLanguage);
+    return DateFormat::Compile(format ? *format : s->nlsDateFormat)
+        ->Format(seconds, s->nlsDateLanguage);
 }
 
 void dateTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -200,8 +210,9 @@ void numToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         std::shared_ptr<const NumberFormat> compiled;
         if (!f) {
             compiled = NumberFormat::Compile(textOf(argv[1]));
-            sqlite3_set_auxdata(ctx, 1, new std::shared_ptr<const NumberFormat>(compiled),
-                                [](void* p) { delete static_cast<std::shared_ptr<const NumberFormat>*>(p); });
+            sqlite3_set_auxdata(
+                ctx, 1, new std::shared_ptr<const NumberFormat>(compiled),
+                [](void* p) { delete static_cast<std::shared_ptr<const NumberFormat>*>(p); });
         }
         const NumberFormat& format = f ? **f : *compiled;
         std::string& out = scratch();
@@ -226,8 +237,9 @@ void dateToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         std::shared_ptr<const DateFormat> compiled;
         if (!f) {
             compiled = DateFormat::Compile(textOf(argv[1]));
-            sqlite3_set_auxdata(ctx, 1, new std::shared_ptr<const DateFormat>(compiled),
-                                [](void* p) { delete static_cast<std::shared_ptr<const DateFormat>*>(p); });
+            sqlite3_set_auxdata(
+                ctx, 1, new std::shared_ptr<const DateFormat>(compiled),
+                [](void* p) { delete static_cast<std::shared_ptr<const DateFormat>*>(p); });
         }
         const DateFormat& format = f ? **f : *compiled;
         std::string& out = scratch();
@@ -257,9 +269,11 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         SessionState* s = sessionOf(ctx);
-        const QString text = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(argv[0]);
+        const QString text =
+            sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(argv[0]);
         const QString format = argc > 1 ? textOf(argv[1]) : s->nlsDateFormat;
-        sqlite3_result_int64(ctx, DateFormat::Compile(format)->Parse(text, s->nlsDateLanguage, now(s)));
+        sqlite3_result_int64(ctx,
+                             DateFormat::Compile(format)->Parse(text, s->nlsDateLanguage, now(s)));
     });
 }
 
@@ -357,7 +371,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
             // ASCII text and fill (codes, numbers): bytes are characters.
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
             const int textBytes = sqlite3_value_bytes(argv[0]);
-            const char* fillText = argc > 2 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[2])) : " ";
+            const char* fillText =
+                argc > 2 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[2])) : " ";
             const int fillBytes = argc > 2 ? sqlite3_value_bytes(argv[2]) : 1;
             auto ascii = [](const char* p, int len) {
                 for (int i = 0; i < len; ++i)
@@ -365,7 +380,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
                         return false;
                 return true;
             };
-            if (text && fillText && fillBytes > 0 && ascii(text, textBytes) && ascii(fillText, fillBytes)) {
+            if (text && fillText && fillBytes > 0 && ascii(text, textBytes) &&
+                ascii(fillText, fillBytes)) {
                 std::string& out = scratch();
                 if (textBytes >= n) {
                     out.assign(text, static_cast<size_t>(n));
@@ -520,7 +536,8 @@ void modFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+            sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
             const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
             sqlite3_result_int64(ctx, b == 0 ? a : (b == -1 ? 0 : a % b));
             return;
@@ -545,10 +562,18 @@ void math1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-double ceilOf(double v) { return std::ceil(v); }
-double floorOf(double v) { return std::floor(v); }
-double expOf(double v) { return std::exp(v); }
+double signOf(double v) {
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+double ceilOf(double v) {
+    return std::ceil(v);
+}
+double floorOf(double v) {
+    return std::floor(v);
+}
+double expOf(double v) {
+    return std::exp(v);
+}
 double sqrtOf(double v) {
     if (v < 0)
         outOfRange(v);
@@ -684,7 +709,8 @@ void truncDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
-        sqlite3_result_int64(ctx, truncDate(dateOf(argv[0]), argc > 1 ? unitOf(textOf(argv[1])) : Unit::Day));
+        sqlite3_result_int64(
+            ctx, truncDate(dateOf(argv[0]), argc > 1 ? unitOf(textOf(argv[1])) : Unit::Day));
     });
 }
 
@@ -694,7 +720,8 @@ void roundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
-        sqlite3_result_int64(ctx, roundDate(dateOf(argv[0]), argc > 1 ? unitOf(textOf(argv[1])) : Unit::Day));
+        sqlite3_result_int64(
+            ctx, roundDate(dateOf(argv[0]), argc > 1 ? unitOf(textOf(argv[1])) : Unit::Day));
     });
 }
 
@@ -704,7 +731,8 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
-        sqlite3_result_int64(ctx, addMonths(dateOf(argv[0]), static_cast<qint64>(std::trunc(numberOf(argv[1])))));
+        sqlite3_result_int64(
+            ctx, addMonths(dateOf(argv[0]), static_cast<qint64>(std::trunc(numberOf(argv[1])))));
     });
 }
 
@@ -759,7 +787,8 @@ void monthsBetweenFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const Civil a = SecondsToCivil(dateOf(argv[0])), b = SecondsToCivil(dateOf(argv[1]));
         const double months = (a.year - b.year) * 12.0 + (a.month - b.month);
-        const bool lastA = a.day == DaysInMonth(a.year, a.month), lastB = b.day == DaysInMonth(b.year, b.month);
+        const bool lastA = a.day == DaysInMonth(a.year, a.month),
+                   lastB = b.day == DaysInMonth(b.year, b.month);
         if (a.day == b.day || (lastA && lastB)) {
             resultNumber(ctx, months);
             return;
@@ -808,7 +837,9 @@ void storeNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (scale >= 0 || precision > 0)
             v = RoundDecimal(v, scale >= 0 ? scale : 0);
         if (precision > 0 && std::fabs(v) >= std::pow(10.0, precision - std::max(scale, 0)))
-            RaiseOracleError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+            RaiseOracleError(
+                1438,
+                QStringLiteral("value larger than specified precision allowed for this column"));
         resultNumber(ctx, v);
     });
 }
@@ -822,12 +853,14 @@ void storeTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         }
         const int maximum = sqlite3_value_int(argv[1]);
         const QString text = textOf(argv[0]);
-        const qsizetype actual = sqlite3_value_bytes(argv[0]); // bytes, Oracle's default length semantics
+        const qsizetype actual =
+            sqlite3_value_bytes(argv[0]); // bytes, Oracle's default length semantics
         if (actual > maximum)
-            RaiseOracleError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                        .arg(textOf(argv[2]))
-                                        .arg(actual)
-                                        .arg(maximum));
+            RaiseOracleError(
+                12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                           .arg(textOf(argv[2]))
+                           .arg(actual)
+                           .arg(maximum));
         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
             sqlite3_result_value(ctx, argv[0]);
         else
@@ -839,12 +872,15 @@ void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     guarded(ctx, [&] { sqlite3_result_int64(ctx, now(sessionOf(ctx))); });
 }
 
-void userFn(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->user); }
+void userFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultText(ctx, sessionOf(ctx)->user);
+}
 
 void raiseFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int code = sqlite3_value_int(argv[0]);
     const QString text = textOf(argv[1]);
-    const QByteArray m = QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text).toUtf8();
+    const QByteArray m =
+        QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text).toUtf8();
     sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
 }
 
@@ -854,8 +890,12 @@ struct Def {
     void (*fn)(sqlite3_context*, int, sqlite3_value**);
 };
 
-void lpadFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, true); }
-void rpadFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, false); }
+void lpadFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, true);
+}
+void rpadFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, false);
+}
 
 const Def kFunctions[] = {
     {"ora_to_number", 1, toNumber},
@@ -929,7 +969,8 @@ void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         QVariantList args;
         args.reserve(argc);
         for (int i = 0; i < argc; ++i)
-            args << ValueToVariant(argv[i], i < static_cast<int>(r.params.size()) ? r.params[i] : OraType::Unknown);
+            args << ValueToVariant(
+                argv[i], i < static_cast<int>(r.params.size()) ? r.params[i] : OraType::Unknown);
         while (args.size() < static_cast<qsizetype>(r.params.size()))
             args << QVariant();
         RoutineCall call{*data->session, args, r.name};
@@ -943,8 +984,9 @@ void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, DateTimeToSeconds(v.toDateTime()));
             return;
         case QMetaType::QDate:
-            sqlite3_result_int64(ctx, DaysFromCivil(v.toDate().year(), v.toDate().month(), v.toDate().day()) *
-                                          kSecondsPerDay);
+            sqlite3_result_int64(
+                ctx, DaysFromCivil(v.toDate().year(), v.toDate().month(), v.toDate().day()) *
+                         kSecondsPerDay);
             return;
         case QMetaType::Int:
         case QMetaType::LongLong:
@@ -986,7 +1028,8 @@ void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void InstallFunctions(sqlite3* db, SessionState* session) {
     for (const Def& d : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(db, d.name, d.args, flags, session, d.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, d.name, d.args, flags, session, d.fn, nullptr, nullptr,
+                                   nullptr);
     }
     // Oracle's LIKE tells capitals from small letters; SQLite's does not by default.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
@@ -1020,7 +1063,9 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
             if (t == SQLITE_TEXT && TextToNumber(textOf(v), d))
                 return d;
         }
-        RaiseOracleError(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+        RaiseOracleError(
+            6502,
+            QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
     case OraType::Date:
         if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
             return SecondsToDateTime(t == SQLITE_INTEGER ? sqlite3_value_int64(v)
@@ -1059,7 +1104,8 @@ void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
         return;
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        sqlite3_bind_int64(stmt, index, DaysFromCivil(d.year(), d.month(), d.day()) * kSecondsPerDay);
+        sqlite3_bind_int64(stmt, index,
+                           DaysFromCivil(d.year(), d.month(), d.day()) * kSecondsPerDay);
         return;
     }
     case QMetaType::Int:
@@ -1139,7 +1185,8 @@ QVariant ColumnToVariant(sqlite3_stmt* stmt, int column, OraType type) {
 }
 
 int OracleCodeOf(const QString& message) {
-    if (message.size() >= 10 && message.startsWith(QLatin1String("ORA-")) && message[9] == QLatin1Char(':')) {
+    if (message.size() >= 10 && message.startsWith(QLatin1String("ORA-")) &&
+        message[9] == QLatin1Char(':')) {
         bool ok = false;
         const int code = message.mid(4, 5).toInt(&ok);
         if (ok)

@@ -23,7 +23,8 @@ namespace ora {
 EXPEDICAO_ORACLE_EXPORT void InstallFunctions(sqlite3* db, SessionState* session);
 
 // Registers (or replaces) one routine under RoutineSqlName(routine.name).
-EXPEDICAO_ORACLE_EXPORT void InstallRoutine(sqlite3* db, SessionState* session, const FunctionRoutine& routine);
+EXPEDICAO_ORACLE_EXPORT void InstallRoutine(sqlite3* db, SessionState* session,
+                                            const FunctionRoutine& routine);
 
 // A SQLite value as a routine receives it (see Routines.h), converted to the
 // declared type; throws ORA-06502 when it cannot be.

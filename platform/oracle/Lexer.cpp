@@ -10,11 +10,16 @@ namespace ora {
 
 namespace {
 
-bool identStart(QChar c) { return c.isLetter(); }
-bool identPart(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+bool identStart(QChar c) {
+    return c.isLetter();
 }
-bool digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool identPart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+           c == QLatin1Char('#');
+}
+bool digit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 [[noreturn]] void fail(const QString& sql, int pos, int code, const QString& text) {
     RaiseOracleError(code, QStringLiteral("%1 (%2)").arg(text, Where(sql, pos)));
@@ -37,123 +42,23 @@ QChar closingOf(QChar open) {
 
 // Every keyword the parser asks for.
 const char* const kKeywords[] = {
-    "A",
-    "ALL",
-    "ALTER",
-    "AND",
-    "ANY",
-    "AS",
-    "ASC",
-    "BEGIN",
-    "BETWEEN",
-    "BOTH",
-    "BY",
-    "BYTE",
-    "CASE",
-    "CAST",
-    "CHAR",
-    "COMMIT",
-    "CONNECT",
-    "CREATE",
-    "CROSS",
-    "CUBE",
-    "DATE",
-    "DECLARE",
-    "DELETE",
-    "DESC",
-    "DISTINCT",
-    "ELSE",
-    "EMPTY",
-    "END",
-    "ESCAPE",
-    "EXCEPTION",
-    "EXISTS",
-    "EXTRACT",
-    "FETCH",
-    "FIRST",
-    "FOR",
-    "FORCE",
-    "FROM",
-    "FULL",
-    "GROUP",
-    "GROUPING",
-    "HAVING",
-    "IDENTIFIED",
-    "IF",
-    "IN",
-    "INFINITE",
-    "INNER",
-    "INSERT",
-    "INTERSECT",
-    "INTERVAL",
-    "INTO",
-    "IS",
-    "JOIN",
-    "KEEP",
-    "LAST",
-    "LEADING",
-    "LEFT",
-    "LIKE",
-    "LIKE2",
-    "LIKE4",
-    "LIKEC",
-    "LIMIT",
-    "LOOP",
-    "MINUS",
-    "MODEL",
-    "NAN",
-    "NATURAL",
-    "NOFORCE",
-    "NOT",
-    "NULL",
-    "NULLS",
-    "OF",
-    "OFFSET",
-    "ON",
-    "OR",
-    "ORDER",
-    "OUTER",
-    "OVER",
-    "PARTITION",
-    "PIVOT",
-    "PRECISION",
-    "PRIOR",
-    "RAISE",
-    "RANGE",
-    "REPLACE",
-    "RETURN",
-    "RETURNING",
-    "RIGHT",
-    "ROLE",
-    "ROLLBACK",
-    "ROLLUP",
-    "ROWS",
-    "SAMPLE",
-    "SELECT",
-    "SESSION",
-    "SET",
-    "SOME",
-    "START",
-    "TABLE",
-    "THEN",
-    "TIMESTAMP",
-    "TO",
-    "TRAILING",
-    "TRIM",
-    "UNION",
-    "UNIQUE",
-    "UNPIVOT",
-    "UPDATE",
-    "USING",
-    "VALUES",
-    "VIEW",
-    "WHEN",
-    "WHERE",
-    "WHILE",
-    "WINDOW",
-    "WITH",
-    "WITHIN",
-    "WORK"};
+    "A",         "ALL",       "ALTER",     "AND",      "ANY",      "AS",        "ASC",
+    "BEGIN",     "BETWEEN",   "BOTH",      "BY",       "BYTE",     "CASE",      "CAST",
+    "CHAR",      "COMMIT",    "CONNECT",   "CREATE",   "CROSS",    "CUBE",      "DATE",
+    "DECLARE",   "DELETE",    "DESC",      "DISTINCT", "ELSE",     "EMPTY",     "END",
+    "ESCAPE",    "EXCEPTION", "EXISTS",    "EXTRACT",  "FETCH",    "FIRST",     "FOR",
+    "FORCE",     "FROM",      "FULL",      "GROUP",    "GROUPING", "HAVING",    "IDENTIFIED",
+    "IF",        "IN",        "INFINITE",  "INNER",    "INSERT",   "INTERSECT", "INTERVAL",
+    "INTO",      "IS",        "JOIN",      "KEEP",     "LAST",     "LEADING",   "LEFT",
+    "LIKE",      "LIKE2",     "LIKE4",     "LIKEC",    "LIMIT",    "LOOP",      "MINUS",
+    "MODEL",     "NAN",       "NATURAL",   "NOFORCE",  "NOT",      "NULL",      "NULLS",
+    "OF",        "OFFSET",    "ON",        "OR",       "ORDER",    "OUTER",     "OVER",
+    "PARTITION", "PIVOT",     "PRECISION", "PRIOR",    "RAISE",    "RANGE",     "REPLACE",
+    "RETURN",    "RETURNING", "RIGHT",     "ROLE",     "ROLLBACK", "ROLLUP",    "ROWS",
+    "SAMPLE",    "SELECT",    "SESSION",   "SET",      "SOME",     "START",     "TABLE",
+    "THEN",      "TIMESTAMP", "TO",        "TRAILING", "TRIM",     "UNION",     "UNIQUE",
+    "UNPIVOT",   "UPDATE",    "USING",     "VALUES",   "VIEW",     "WHEN",      "WHERE",
+    "WHILE",     "WINDOW",    "WITH",      "WITHIN",   "WORK"};
 
 struct KeywordTable {
     QHash<QStringView, int> ids;
@@ -234,7 +139,8 @@ std::vector<Token> Tokenize(const QString& sql) {
         {
             int j = i;
             if ((sql[j] == QLatin1Char('n') || sql[j] == QLatin1Char('N')) && j + 1 < n &&
-                (sql[j + 1] == QLatin1Char('\'') || sql[j + 1] == QLatin1Char('q') || sql[j + 1] == QLatin1Char('Q')))
+                (sql[j + 1] == QLatin1Char('\'') || sql[j + 1] == QLatin1Char('q') ||
+                 sql[j + 1] == QLatin1Char('Q')))
                 ++j;
             if ((sql[j] == QLatin1Char('q') || sql[j] == QLatin1Char('Q')) && j + 2 < n &&
                 sql[j + 1] == QLatin1Char('\'')) {
@@ -256,7 +162,8 @@ std::vector<Token> Tokenize(const QString& sql) {
                 int k = j + 1;
                 for (;;) {
                     if (k >= n)
-                        fail(sql, start, 1756, QStringLiteral("quoted string not properly terminated"));
+                        fail(sql, start, 1756,
+                             QStringLiteral("quoted string not properly terminated"));
                     if (sql[k] == QLatin1Char('\'')) {
                         if (k + 1 < n && sql[k + 1] == QLatin1Char('\'')) {
                             text += QLatin1Char('\'');
@@ -293,7 +200,8 @@ std::vector<Token> Tokenize(const QString& sql) {
             while (i < n && digit(sql[i]))
                 ++i;
             // A point followed by a second point is the range operator, not a fraction.
-            if (i < n && sql[i] == QLatin1Char('.') && !(i + 1 < n && sql[i + 1] == QLatin1Char('.'))) {
+            if (i < n && sql[i] == QLatin1Char('.') &&
+                !(i + 1 < n && sql[i + 1] == QLatin1Char('.'))) {
                 ++i;
                 while (i < n && digit(sql[i]))
                     ++i;
@@ -309,8 +217,9 @@ std::vector<Token> Tokenize(const QString& sql) {
                 }
             }
             // Binary float/double suffixes.
-            if (i < n && (sql[i] == QLatin1Char('f') || sql[i] == QLatin1Char('F') ||
-                          sql[i] == QLatin1Char('d') || sql[i] == QLatin1Char('D')) &&
+            if (i < n &&
+                (sql[i] == QLatin1Char('f') || sql[i] == QLatin1Char('F') ||
+                 sql[i] == QLatin1Char('d') || sql[i] == QLatin1Char('D')) &&
                 !(i + 1 < n && identPart(sql[i + 1]))) {
                 push(Tok::Number, sql.mid(start, i - start), start, i + 1 - start);
                 ++i;
@@ -319,7 +228,8 @@ std::vector<Token> Tokenize(const QString& sql) {
             push(Tok::Number, sql.mid(start, i - start), start, i - start);
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < n && (identPart(sql[i + 1]) || sql[i + 1] == QLatin1Char('"'))) {
+        if (c == QLatin1Char(':') && i + 1 < n &&
+            (identPart(sql[i + 1]) || sql[i + 1] == QLatin1Char('"'))) {
             int k = i + 1;
             QString name;
             if (sql[k] == QLatin1Char('"')) {
@@ -353,7 +263,8 @@ std::vector<Token> Tokenize(const QString& sql) {
                 }
             }
         }
-        static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", "~=", ":=", "=>", ".."};
+        static const char* const twoChar[] = {
+            "||", "<=", ">=", "<>", "!=", "^=", "~=", ":=", "=>", ".."};
         bool matched = false;
         if (i + 1 < n) {
             for (const char* op : twoChar) {

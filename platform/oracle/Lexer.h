@@ -17,15 +17,19 @@ enum class Tok {
     Number,      // numeric literal as written
     String,      // '...' literal; text unescaped
     Bind,        // :NAME or :1; text is the name upper-cased, without the colon
-    Op,          // punctuation and operators: ( ) , . + - * / || = <> != ^= ~= < > <= >= ; := => @ %
-    OuterJoin,   // (+)
+    Op,        // punctuation and operators: ( ) , . + - * / || = <> != ^= ~= < > <= >= ; := => @ %
+    OuterJoin, // (+)
 };
 
 // The id of a keyword the parser looks for (unquoted, upper case), or 0.
 // KeywordId of a word that is not in the lexer's list is -1, which no token has.
 EXPEDICAO_ORACLE_EXPORT int KeywordId(QLatin1String word);
 // A keyword's id, looked up once per place in the code.
-#define ORA_KW(w) ([] { static const int id = ::ora::KeywordId(QLatin1String(w)); return id; }())
+#define ORA_KW(w)                                                                                  \
+    ([] {                                                                                          \
+        static const int id = ::ora::KeywordId(QLatin1String(w));                                  \
+        return id;                                                                                 \
+    }())
 
 struct Token {
     Tok kind = Tok::End;

@@ -265,11 +265,11 @@ QString VariantToText(const QVariant& value, const QString& dateFormat) {
     case QMetaType::ULongLong:
         return QString::number(value.toLongLong());
     case QMetaType::QDateTime:
-        return DateFormat::Compile(dateFormat)->Format(DateTimeToSeconds(value.toDateTime()),
-                                                       QStringLiteral("AMERICAN"));
+        return DateFormat::Compile(dateFormat)
+            ->Format(DateTimeToSeconds(value.toDateTime()), QStringLiteral("AMERICAN"));
     case QMetaType::QDate:
-        return DateFormat::Compile(dateFormat)->Format(DateTimeToSeconds(value.toDate().startOfDay()),
-                                                       QStringLiteral("AMERICAN"));
+        return DateFormat::Compile(dateFormat)
+            ->Format(DateTimeToSeconds(value.toDate().startOfDay()), QStringLiteral("AMERICAN"));
     default:
         return value.toString();
     }
@@ -297,7 +297,7 @@ double TruncDecimal(double value, int places) {
 namespace {
 
 enum class Code {
-    Literal,  // punctuation or quoted text
+    Literal, // punctuation or quoted text
     FM,
     FX,
     SYYYY,
@@ -322,7 +322,7 @@ enum class Code {
     MI,
     SS,
     SSSSS,
-    AM,   // AM or PM
+    AM,    // AM or PM
     AMDOT, // A.M. or P.M.
     Q,
     WW,
@@ -392,7 +392,9 @@ QString Cased(const char* name, Case c) {
     return s;
 }
 
-[[noreturn]] void Fail(int code, const char* text) { RaiseOracleError(code, QString::fromUtf8(text)); }
+[[noreturn]] void Fail(int code, const char* text) {
+    RaiseOracleError(code, QString::fromUtf8(text));
+}
 
 QString Digits(qint64 v, int width, bool fill) {
     QString s = QString::number(v < 0 ? -v : v);
@@ -461,7 +463,8 @@ std::shared_ptr<const DateFormat> DateFormat::Compile(const QString& model) {
             const int end = model.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
                 Fail(1821, "date format not recognized");
-            f->elements_.push_back({Code::Literal, Case::Upper, fill, model.mid(i + 1, end - i - 1), {}});
+            f->elements_.push_back(
+                {Code::Literal, Case::Upper, fill, model.mid(i + 1, end - i - 1), {}});
             i = end + 1;
             continue;
         }
@@ -475,7 +478,8 @@ std::shared_ptr<const DateFormat> DateFormat::Compile(const QString& model) {
             const int len = static_cast<int>(std::strlen(s.name));
             if (i + len > n)
                 continue;
-            if (QStringView(model).mid(i, len).compare(QLatin1String(s.name), Qt::CaseInsensitive) != 0)
+            if (QStringView(model).mid(i, len).compare(QLatin1String(s.name),
+                                                       Qt::CaseInsensitive) != 0)
                 continue;
             Case lc = Case::Upper;
             if (c.isLower())
@@ -586,7 +590,8 @@ QString DateFormat::Format(qint64 seconds, const QString& language) const {
             out += e.text;
             break;
         case Code::SYYYY:
-            out += (c.year < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + Digits(std::abs(c.year), 4, e.fill);
+            out += (c.year < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+                   Digits(std::abs(c.year), 4, e.fill);
             break;
         case Code::YYYY:
         case Code::RRRR:
@@ -799,7 +804,8 @@ qint64 DateFormat::Parse(QStringView text, const QString& language, qint64 now) 
         }
         auto readNumber = [&](int maxDigits, bool allowSign = false) -> qint64 {
             bool neg = false;
-            if (allowSign && i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+            if (allowSign && i < n &&
+                (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
                 neg = text[i] == QLatin1Char('-');
                 ++i;
             }
@@ -1130,7 +1136,8 @@ void NumberFormat::FormatAscii(double value, std::string& out) const {
     }
     const int groups = static_cast<int>(groupsAfter_.size());
     const int signWidth = sign_ == Sign::Brackets ? 2 : 1;
-    const int width = intDigits_ + groups + (hasPoint_ ? 1 : 0) + fracDigits_ + signWidth + (dollar_ ? 1 : 0);
+    const int width =
+        intDigits_ + groups + (hasPoint_ ? 1 : 0) + fracDigits_ + signWidth + (dollar_ ? 1 : 0);
     if (static_cast<int>(ip.size()) > intDigits_) {
         out.append(static_cast<size_t>(width), '#');
         return;
@@ -1173,7 +1180,8 @@ void NumberFormat::FormatAscii(double value, std::string& out) const {
         if (fillMode_) {
             // Trailing zeros in 9 positions are dropped.
             int keep = fracDigits_;
-            while (keep > lastFracZero_ + 1 && keep > 0 && frac[static_cast<size_t>(keep - 1)] == '0')
+            while (keep > lastFracZero_ + 1 && keep > 0 &&
+                   frac[static_cast<size_t>(keep - 1)] == '0')
                 --keep;
             frac.resize(static_cast<size_t>(keep));
         }

@@ -40,8 +40,8 @@ EXPEDICAO_ORACLE_EXPORT QString NumberToText(double value);
 EXPEDICAO_ORACLE_EXPORT bool TextToNumber(QStringView text, double& value);
 // The value's text as Oracle converts it implicitly (numbers as above, texts as
 // they are, dates in dateFormat); empty for null.
-EXPEDICAO_ORACLE_EXPORT QString VariantToText(const QVariant& value,
-                                              const QString& dateFormat = QStringLiteral("DD-MON-RR"));
+EXPEDICAO_ORACLE_EXPORT QString
+VariantToText(const QVariant& value, const QString& dateFormat = QStringLiteral("DD-MON-RR"));
 
 // Rounding of Oracle's decimal NUMBER, on the value's 15-digit decimal form, so
 // ROUND(1.005, 2) is 1.01 as in Oracle: half away from zero; TRUNC towards zero.
@@ -86,14 +86,14 @@ public:
 
 private:
     NumberFormat() = default;
-    int intDigits_ = 0;      // digit positions before the point
-    int fracDigits_ = 0;     // digit positions after it
-    int firstZero_ = -1;     // index (in intDigits_) of the first 0 before the point, -1 none
-    int lastFracZero_ = -1;  // last 0 after the point, -1 none
+    int intDigits_ = 0;     // digit positions before the point
+    int fracDigits_ = 0;    // digit positions after it
+    int firstZero_ = -1;    // index (in intDigits_) of the first 0 before the point, -1 none
+    int lastFracZero_ = -1; // last 0 after the point, -1 none
     bool hasPoint_ = false;
-    bool fillMode_ = false;  // FM
-    bool blankZero_ = false; // B
-    bool dollar_ = false;    // $
+    bool fillMode_ = false;    // FM
+    bool blankZero_ = false;   // B
+    bool dollar_ = false;      // $
     bool textMinimum_ = false; // TM
     enum class Sign { Default, LeadingS, TrailingS, TrailingMI, Brackets } sign_ = Sign::Default;
     std::vector<int> groupsAfter_; // positions (count of int digits before) of group separators

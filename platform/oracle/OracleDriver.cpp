@@ -57,7 +57,8 @@ public:
         : db_(db), dialect_(std::make_unique<Dialect>(db, routines)) {
         // Oracle names users without regard to letter case; the password is
         // handed to the server's check and not kept.
-        dialect_->Logon(params.Value(QStringLiteral("USER NAME")), params.Value(QStringLiteral("PASSWORD")));
+        dialect_->Logon(params.Value(QStringLiteral("USER NAME")),
+                        params.Value(QStringLiteral("PASSWORD")));
         std::lock_guard lock(registryMutex);
         dialects().insert(db_, dialect_.get());
     }
@@ -67,7 +68,8 @@ public:
         dialects().remove(db_);
     }
 
-    db::SqliteTranslation Translate(const QString& sql, const std::vector<db::SqliteParam>& params) override {
+    db::SqliteTranslation Translate(const QString& sql,
+                                    const std::vector<db::SqliteParam>& params) override {
         ParamTypes types;
         for (const db::SqliteParam& p : params)
             types.insert(p.name.toUpper(), OraTypeOf(p.type));
@@ -125,17 +127,21 @@ private:
 
 OracleDriver::OracleDriver(const RoutineRegistry& routines) : routines_(routines) {}
 
-std::unique_ptr<db::SqliteDialect> OracleDriver::CreateDialect(sqlite3* db, const StringList& params) {
+std::unique_ptr<db::SqliteDialect> OracleDriver::CreateDialect(sqlite3* db,
+                                                               const StringList& params) {
     return std::make_unique<OracleSqliteDialect>(db, params, routines_);
 }
 
 EDatabaseError OracleDriver::OpenError(const QString& message) const {
     // The file is the server Oracle would be: a missing one is a server that
     // cannot be found, an unreadable one a server that is not available.
-    if (message.contains(QLatin1String("does not exist")) || message.contains(QLatin1String("No database file")) ||
-        message.contains(QLatin1String("is a folder")) || message.contains(QLatin1String("OPEN MODE")))
-        return OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)")
-                                      .arg(message));
+    if (message.contains(QLatin1String("does not exist")) ||
+        message.contains(QLatin1String("No database file")) ||
+        message.contains(QLatin1String("is a folder")) ||
+        message.contains(QLatin1String("OPEN MODE")))
+        return OracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)")
+                       .arg(message));
     return OracleError(1034, QStringLiteral("ORACLE not available (%1)").arg(message));
 }
 

@@ -24,7 +24,8 @@ public:
     explicit OracleDriver(const RoutineRegistry& routines = RoutineRegistry::Global());
 
 protected:
-    std::unique_ptr<db::SqliteDialect> CreateDialect(sqlite3* db, const StringList& params) override;
+    std::unique_ptr<db::SqliteDialect> CreateDialect(sqlite3* db,
+                                                     const StringList& params) override;
     EDatabaseError OpenError(const QString& message) const override;
 
 private:
@@ -32,7 +33,8 @@ private:
 };
 
 // Registers the driver under the name "ORACLE" (again: replaces it).
-EXPEDICAO_ORACLE_EXPORT void RegisterOracleDriver(const RoutineRegistry& routines = RoutineRegistry::Global());
+EXPEDICAO_ORACLE_EXPORT void
+RegisterOracleDriver(const RoutineRegistry& routines = RoutineRegistry::Global());
 
 // The Oracle session of a connection made by the ORACLE driver, or nullptr.
 EXPEDICAO_ORACLE_EXPORT Dialect* OracleDialectOf(db::Connection& connection);

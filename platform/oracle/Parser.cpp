@@ -24,7 +24,16 @@ namespace {
 bool reserved(const Token& t) {
     static const std::vector<int> ids = [] {
         std::vector<int> v;
-        for (const char* w : {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "CONNECT", "START", "AND", "OR", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "INTO", "VALUES", "SET", "THEN", "ELSE", "END", "WHEN", "FOR", "AS", "USING", "SELECT", "NOT", "IS", "IN", "LIKE", "BETWEEN", "DISTINCT", "NULL", "WITH", "BY", "ESCAPE", "EXISTS", "PRIOR", "ALL", "ANY", "SOME", "CASE", "OUTER", "UPDATE", "DELETE", "INSERT", "MODEL", "PIVOT", "UNPIVOT", "OFFSET", "FETCH", "SAMPLE", "PARTITION", "WINDOW", "LIMIT"})
+        for (const char* w :
+             {"FROM",    "WHERE",     "GROUP",  "HAVING", "ORDER",   "UNION",   "INTERSECT",
+              "MINUS",   "CONNECT",   "START",  "AND",    "OR",      "ON",      "JOIN",
+              "INNER",   "LEFT",      "RIGHT",  "FULL",   "CROSS",   "NATURAL", "INTO",
+              "VALUES",  "SET",       "THEN",   "ELSE",   "END",     "WHEN",    "FOR",
+              "AS",      "USING",     "SELECT", "NOT",    "IS",      "IN",      "LIKE",
+              "BETWEEN", "DISTINCT",  "NULL",   "WITH",   "BY",      "ESCAPE",  "EXISTS",
+              "PRIOR",   "ALL",       "ANY",    "SOME",   "CASE",    "OUTER",   "UPDATE",
+              "DELETE",  "INSERT",    "MODEL",  "PIVOT",  "UNPIVOT", "OFFSET",  "FETCH",
+              "SAMPLE",  "PARTITION", "WINDOW", "LIMIT"})
             v.push_back(KeywordId(QLatin1String(w)));
         std::sort(v.begin(), v.end());
         return v;
@@ -90,7 +99,9 @@ private:
         return false;
     }
 
-    [[noreturn]] void fail(int code, const char* text) const { failAt(cur().pos, code, QString::fromUtf8(text)); }
+    [[noreturn]] void fail(int code, const char* text) const {
+        failAt(cur().pos, code, QString::fromUtf8(text));
+    }
     [[noreturn]] void failAt(int pos, int code, const QString& text) const {
         RaiseOracleError(code, QStringLiteral("%1 (%2)").arg(text, Where(p_.sql, pos)));
     }
@@ -173,8 +184,9 @@ private:
                 fail(6550, "PLS-00103: Encountered the symbol \"end-of-file\" when expecting END");
             if (word(ORA_KW("BEGIN")))
                 unimplemented("nested block");
-            if (word(ORA_KW("DECLARE")) || word(ORA_KW("IF")) || word(ORA_KW("LOOP")) || word(ORA_KW("FOR")) || word(ORA_KW("WHILE")) ||
-                word(ORA_KW("EXCEPTION")) || word(ORA_KW("RAISE")) || word(ORA_KW("RETURN")))
+            if (word(ORA_KW("DECLARE")) || word(ORA_KW("IF")) || word(ORA_KW("LOOP")) ||
+                word(ORA_KW("FOR")) || word(ORA_KW("WHILE")) || word(ORA_KW("EXCEPTION")) ||
+                word(ORA_KW("RAISE")) || word(ORA_KW("RETURN")))
                 unimplemented(QStringLiteral("%1 in an anonymous block").arg(cur().text));
             Statement* inner = statement(false);
             if (!acceptOp(";"))
@@ -215,7 +227,8 @@ private:
         advance();
         if (acceptWord(ORA_KW("IDENTIFIED"))) {
             expectWord(ORA_KW("BY"), 922, "missing or invalid option");
-            if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent && cur().kind != Tok::Number)
+            if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent &&
+                cur().kind != Tok::Number)
                 fail(988, "missing or invalid password(s)");
             // The password keeps its letters as written when quoted; unquoted
             // passwords are read in upper case, as Oracle reads identifiers.
@@ -494,7 +507,8 @@ private:
         {
             size_t k = i_;
             Name q;
-            while ((t_[k].kind == Tok::Ident || t_[k].kind == Tok::QuotedIdent) && t_[k + 1].IsOp(".")) {
+            while ((t_[k].kind == Tok::Ident || t_[k].kind == Tok::QuotedIdent) &&
+                   t_[k + 1].IsOp(".")) {
                 q.parts.push_back(t_[k].text);
                 q.quoted.push_back(t_[k].kind == Tok::QuotedIdent);
                 k += 2;
@@ -536,7 +550,9 @@ private:
                 acceptWord(ORA_KW("INNER"));
                 kind = JoinKind::Inner;
             } else if (word(ORA_KW("LEFT")) || word(ORA_KW("RIGHT")) || word(ORA_KW("FULL"))) {
-                kind = word(ORA_KW("LEFT")) ? JoinKind::Left : word(ORA_KW("RIGHT")) ? JoinKind::Right : JoinKind::Full;
+                kind = word(ORA_KW("LEFT"))    ? JoinKind::Left
+                       : word(ORA_KW("RIGHT")) ? JoinKind::Right
+                                               : JoinKind::Full;
                 advance();
                 acceptWord(ORA_KW("OUTER"));
             } else if (word(ORA_KW("CROSS"))) {
@@ -687,7 +703,8 @@ private:
             if (op(c)) {
                 e = node(EK::Compare, cur().pos);
                 QString o = cur().text;
-                if (o == QLatin1String("!=") || o == QLatin1String("^=") || o == QLatin1String("~="))
+                if (o == QLatin1String("!=") || o == QLatin1String("^=") ||
+                    o == QLatin1String("~="))
                     o = QStringLiteral("<>");
                 e->text = o;
                 advance();
@@ -698,8 +715,9 @@ private:
             }
         }
         if (!e) {
-            const bool negated = word(ORA_KW("NOT")) && (peek().IsWord(ORA_KW("BETWEEN")) || peek().IsWord(ORA_KW("IN")) ||
-                                                 peek().IsWord(ORA_KW("LIKE")));
+            const bool negated = word(ORA_KW("NOT")) &&
+                                 (peek().IsWord(ORA_KW("BETWEEN")) || peek().IsWord(ORA_KW("IN")) ||
+                                  peek().IsWord(ORA_KW("LIKE")));
             if (negated)
                 advance();
             if (word(ORA_KW("BETWEEN"))) {
@@ -725,7 +743,8 @@ private:
                     } while (acceptOp(","));
                 }
                 expectOp(")");
-            } else if (word(ORA_KW("LIKE")) || word(ORA_KW("LIKEC")) || word(ORA_KW("LIKE2")) || word(ORA_KW("LIKE4"))) {
+            } else if (word(ORA_KW("LIKE")) || word(ORA_KW("LIKEC")) || word(ORA_KW("LIKE2")) ||
+                       word(ORA_KW("LIKE4"))) {
                 e = node(EK::Like, cur().pos);
                 advance();
                 e->args = {left, additive()};
@@ -738,7 +757,8 @@ private:
                 advance();
                 e->negated = acceptWord(ORA_KW("NOT"));
                 if (!acceptWord(ORA_KW("NULL"))) {
-                    if (word(ORA_KW("NAN")) || word(ORA_KW("INFINITE")) || word(ORA_KW("EMPTY")) || word(ORA_KW("A")) || word(ORA_KW("OF")))
+                    if (word(ORA_KW("NAN")) || word(ORA_KW("INFINITE")) || word(ORA_KW("EMPTY")) ||
+                        word(ORA_KW("A")) || word(ORA_KW("OF")))
                         unimplemented(QStringLiteral("IS %1").arg(cur().text));
                     fail(908, "missing NULL keyword");
                 }
@@ -809,7 +829,9 @@ private:
     void chained(Expr* e) {
         e->depth = 1 + std::max(e->args[0]->depth, e->args[1]->depth);
         if (e->depth + depth_ > kMaxDepth)
-            failAt(e->pos, 3001, QStringLiteral("unimplemented feature: expressions nested more than 100 levels deep"));
+            failAt(e->pos, 3001,
+                   QStringLiteral(
+                       "unimplemented feature: expressions nested more than 100 levels deep"));
     }
 
     Expr* unary() {

@@ -10,13 +10,16 @@ QDateTime SessionState::Now() const {
     return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }
 
-bool RoutineCall::IsNull(int i) const { return i < 0 || i >= args.size() || args[i].isNull(); }
+bool RoutineCall::IsNull(int i) const {
+    return i < 0 || i >= args.size() || args[i].isNull();
+}
 
 double RoutineCall::Number(int i) const {
     if (IsNull(i))
-        RaiseOracleError(6502, QStringLiteral("PL/SQL: numeric or value error: argument %1 of %2 is null")
-                                   .arg(i + 1)
-                                   .arg(name));
+        RaiseOracleError(6502,
+                         QStringLiteral("PL/SQL: numeric or value error: argument %1 of %2 is null")
+                             .arg(i + 1)
+                             .arg(name));
     return NumberOr(i, 0);
 }
 
@@ -54,10 +57,11 @@ QString RoutineCall::Text(int i) const {
 
 QDateTime RoutineCall::Date(int i) const {
     if (IsNull(i) || args[i].typeId() != QMetaType::QDateTime)
-        RaiseOracleError(6502, QStringLiteral("PL/SQL: numeric or value error: argument %1 of %2 is "
-                                              "not a date")
-                                   .arg(i + 1)
-                                   .arg(name));
+        RaiseOracleError(6502,
+                         QStringLiteral("PL/SQL: numeric or value error: argument %1 of %2 is "
+                                        "not a date")
+                             .arg(i + 1)
+                             .arg(name));
     return args[i].toDateTime();
 }
 
@@ -83,8 +87,12 @@ void RoutineRegistry::AddProcedure(ProcedureRoutine routine) {
     ++generation_;
 }
 
-void RoutineRegistry::SetLogonHandler(LogonHandler handler) { logon_ = std::move(handler); }
-void RoutineRegistry::SetRoleHandler(RoleHandler handler) { role_ = std::move(handler); }
+void RoutineRegistry::SetLogonHandler(LogonHandler handler) {
+    logon_ = std::move(handler);
+}
+void RoutineRegistry::SetRoleHandler(RoleHandler handler) {
+    role_ = std::move(handler);
+}
 
 const FunctionRoutine* RoutineRegistry::FindFunction(const QString& name) const {
     auto it = functions_.find(name.toUpper());
@@ -96,15 +104,23 @@ const ProcedureRoutine* RoutineRegistry::FindProcedure(const QString& name) cons
     return it == procedures_.end() ? nullptr : it->second.get();
 }
 
-const RoutineRegistry::LogonHandler& RoutineRegistry::Logon() const { return logon_; }
-const RoutineRegistry::RoleHandler& RoutineRegistry::Role() const { return role_; }
-quint64 RoutineRegistry::Generation() const { return generation_; }
+const RoutineRegistry::LogonHandler& RoutineRegistry::Logon() const {
+    return logon_;
+}
+const RoutineRegistry::RoleHandler& RoutineRegistry::Role() const {
+    return role_;
+}
+quint64 RoutineRegistry::Generation() const {
+    return generation_;
+}
 
 EDatabaseError OracleError(int code, const QString& text) {
     return EDatabaseError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text),
                           code);
 }
 
-void RaiseOracleError(int code, const QString& text) { throw OracleError(code, text); }
+void RaiseOracleError(int code, const QString& text) {
+    throw OracleError(code, text);
+}
 
 } // namespace ora

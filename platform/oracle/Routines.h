@@ -123,7 +123,7 @@ using FunctionBody = std::function<QVariant(RoutineCall&)>;
 using ProcedureBody = std::function<void(RoutineCall&)>;
 
 struct FunctionRoutine {
-    QString name;                // "KORVU.PKG_KORVU.GET_EMPRESA", any letter case
+    QString name; // "KORVU.PKG_KORVU.GET_EMPRESA", any letter case
     OraType result = OraType::Unknown;
     std::vector<OraType> params; // one per parameter
     FunctionBody body;
@@ -157,8 +157,8 @@ public:
     // state.role. Throws OracleError(1979, "missing or invalid password for role
     // 'X'") or OracleError(1924, "role 'X' not granted or does not exist") to
     // refuse. Without a handler every role is accepted.
-    using RoleHandler = std::function<void(SessionState& state, const QString& role,
-                                           const QString& password)>;
+    using RoleHandler =
+        std::function<void(SessionState& state, const QString& role, const QString& password)>;
 
     RoutineRegistry();
     ~RoutineRegistry();

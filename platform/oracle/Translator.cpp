@@ -12,7 +12,9 @@ namespace ora {
 
 using namespace ast;
 
-QString RoutineSqlName(const QString& routine) { return QStringLiteral("R$") + routine.toUpper(); }
+QString RoutineSqlName(const QString& routine) {
+    return QStringLiteral("R$") + routine.toUpper();
+}
 
 namespace {
 
@@ -23,7 +25,7 @@ struct TE {
     bool null = false;     // the NULL literal (or '')
     bool literal = false;  // a literal value
     bool nonEmpty = false; // a text that can never be empty or null
-    int chain = 0;         // 1: a + or - chain, 2: a * or / chain, without its parentheses in `bare`
+    int chain = 0; // 1: a + or - chain, 2: a * or / chain, without its parentheses in `bare`
     QString bare;
 };
 
@@ -75,7 +77,8 @@ struct Ctx {
     bool aggregates = false; // group functions allowed
     bool windows = false;    // analytic functions allowed
     bool inAggregate = false;
-    bool wantCondition = false; // a condition (WHERE, HAVING, ON, AND/OR/NOT, CASE WHEN) is expected here
+    bool wantCondition =
+        false; // a condition (WHERE, HAVING, ON, AND/OR/NOT, CASE WHEN) is expected here
 };
 
 bool isCondition(EK k) {
@@ -116,7 +119,9 @@ QString literal(const QString& text) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-QString foldAscii(const QString& s) { return s.toLower(); }
+QString foldAscii(const QString& s) {
+    return s.toLower();
+}
 
 const char* typeWord(OraType t) {
     switch (t) {
@@ -148,7 +153,8 @@ public:
             SelectOut so = select(s->select, nullptr, true);
             out_.sql = so.sql;
             for (const Col& c : so.cols)
-                out_.columns.push_back({c.name, c.type == OraType::Unknown ? OraType::Unknown : c.type});
+                out_.columns.push_back(
+                    {c.name, c.type == OraType::Unknown ? OraType::Unknown : c.type});
             out_.params = params_;
             break;
         }
@@ -189,7 +195,8 @@ public:
             for (const Col& c : so.cols)
                 out_.columns.push_back({c.name, c.type});
             if (!params_.empty())
-                failAt(s->pos, 1027, QStringLiteral("bind variables not allowed for data definition operations"));
+                failAt(s->pos, 1027,
+                       QStringLiteral("bind variables not allowed for data definition operations"));
             out_.sql = QStringLiteral("CREATE VIEW %1 AS %2").arg(quote(name), so.sql);
             if (s->orReplace)
                 out_.value = QStringLiteral("OR REPLACE");
@@ -227,7 +234,9 @@ private:
         RaiseOracleError(code, QStringLiteral("%1 (%2)").arg(text, Where(p_.sql, pos)));
     }
     // Oracle's own message, without a place: what Oracle itself says.
-    [[noreturn]] void failPlain(int code, const QString& text) const { RaiseOracleError(code, text); }
+    [[noreturn]] void failPlain(int code, const QString& text) const {
+        RaiseOracleError(code, text);
+    }
     [[noreturn]] void unimplemented(int pos, const QString& what) const {
         failAt(pos, 3001, QStringLiteral("unimplemented feature: %1").arg(what));
     }
@@ -407,7 +416,10 @@ private:
                             .arg(cc.scale)
                             .arg(qualified);
             else if (cc.type == OraType::Text && cc.length > 0)
-                c.sql = QStringLiteral("ora_store_text(%1, %2, %3)").arg(c.sql).arg(cc.length).arg(qualified);
+                c.sql = QStringLiteral("ora_store_text(%1, %2, %3)")
+                            .arg(c.sql)
+                            .arg(cc.length)
+                            .arg(qualified);
             return c;
         };
 
@@ -438,7 +450,8 @@ private:
             QStringList names;
             for (const Col* c : targets)
                 names << quote(c->sqlName);
-            QString head = QStringLiteral("INSERT INTO %1 (%2) ").arg(quote(t->stored), names.join(QStringLiteral(", ")));
+            QString head = QStringLiteral("INSERT INTO %1 (%2) ")
+                               .arg(quote(t->stored), names.join(QStringLiteral(", ")));
             if (!s->values.empty()) {
                 QStringList rows;
                 for (const auto& row : s->values) {
@@ -475,7 +488,8 @@ private:
             }
             if (!convert)
                 return head + so.sql;
-            return head + QStringLiteral("SELECT %1 FROM (%2) AS %3").arg(vals.join(QStringLiteral(", ")), so.sql, quote(sub));
+            return head + QStringLiteral("SELECT %1 FROM (%2) AS %3")
+                              .arg(vals.join(QStringLiteral(", ")), so.sql, quote(sub));
         }
         case SK::Update: {
             QStringList sets;
@@ -483,10 +497,12 @@ private:
                 const Col& target = columnOf(a.column);
                 Ctx c;
                 c.scope = &scope;
-                sets << quote(target.sqlName) + QStringLiteral(" = ") + stored(expr(a.value, c), target).sql;
+                sets << quote(target.sqlName) + QStringLiteral(" = ") +
+                            stored(expr(a.value, c), target).sql;
             }
-            QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
-                              .arg(quote(t->stored), quote(src.emitAlias), sets.join(QStringLiteral(", ")));
+            QString sql =
+                QStringLiteral("UPDATE %1 AS %2 SET %3")
+                    .arg(quote(t->stored), quote(src.emitAlias), sets.join(QStringLiteral(", ")));
             if (s->where) {
                 Ctx c;
                 c.scope = &scope;
@@ -495,7 +511,8 @@ private:
             return sql;
         }
         case SK::Delete: {
-            QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quote(t->stored), quote(src.emitAlias));
+            QString sql =
+                QStringLiteral("DELETE FROM %1 AS %2").arg(quote(t->stored), quote(src.emitAlias));
             if (s->where) {
                 Ctx c;
                 c.scope = &scope;
@@ -536,14 +553,19 @@ private:
             const ProcedureRoutine* r = routines_.FindProcedure(name);
             if (!r) {
                 if (routines_.FindFunction(name))
-                    failAt(s->pos, 6550, QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
-                failAt(s->pos, 6550, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
+                    failAt(s->pos, 6550,
+                           QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined")
+                               .arg(name));
+                failAt(s->pos, 6550,
+                       QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
             }
             const int given = static_cast<int>(s->args.size());
             const int max = static_cast<int>(r->params.size());
             if (given > max || given < max - r->optionalParams)
-                failAt(s->pos, 6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
-                                         .arg(name));
+                failAt(
+                    s->pos, 6550,
+                    QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                        .arg(name));
             params_.clear();
             paramSet_.clear();
             step.kind = Translation::Step::Kind::Call;
@@ -580,7 +602,9 @@ private:
         for (size_t i = 0; i < left.cols.size(); ++i) {
             OraType a = left.cols[i].type, b = right.cols[i].type;
             if (a != OraType::Unknown && b != OraType::Unknown && a != b)
-                failPlain(1790, QStringLiteral("expression must have same datatype as corresponding expression"));
+                failPlain(1790,
+                          QStringLiteral(
+                              "expression must have same datatype as corresponding expression"));
             if (a == OraType::Unknown)
                 left.cols[i].type = b;
         }
@@ -610,7 +634,8 @@ private:
                     bool ok = false;
                     position = o.expr->text.toInt(&ok);
                     if (!ok || position < 1 || position > static_cast<int>(out.cols.size()))
-                        fail(o.expr->pos, 1785, "ORDER BY item must be the number of a SELECT-list expression");
+                        fail(o.expr->pos, 1785,
+                             "ORDER BY item must be the number of a SELECT-list expression");
                 } else if (o.expr->kind == EK::Name && o.expr->name.parts.size() == 1) {
                     for (size_t i = 0; i < out.cols.size(); ++i)
                         if (out.cols[i].name == o.expr->name.parts[0]) {
@@ -619,7 +644,8 @@ private:
                         }
                 }
                 if (position < 0)
-                    fail(o.expr->pos, 1785, "ORDER BY item must be the number of a SELECT-list expression");
+                    fail(o.expr->pos, 1785,
+                         "ORDER BY item must be the number of a SELECT-list expression");
                 items << QString::number(position) + orderSuffix(o);
             }
             out.sql += QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", "));
@@ -639,8 +665,10 @@ private:
         const QString a = uniqueAlias(QStringLiteral("U"));
         QStringList cols;
         for (const Col& c : o.cols)
-            cols << quote(a) + QLatin1Char('.') + quote(c.sqlName) + QStringLiteral(" AS ") + quote(c.sqlName);
-        o.sql = QStringLiteral("SELECT %1 FROM (%2) AS %3").arg(cols.join(QStringLiteral(", ")), o.sql, quote(a));
+            cols << quote(a) + QLatin1Char('.') + quote(c.sqlName) + QStringLiteral(" AS ") +
+                        quote(c.sqlName);
+        o.sql = QStringLiteral("SELECT %1 FROM (%2) AS %3")
+                    .arg(cols.join(QStringLiteral(", ")), o.sql, quote(a));
         return o;
     }
 
@@ -673,7 +701,8 @@ private:
         src.emitAlias = uniqueAlias(src.alias);
         if (dual) {
             src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\")");
-            src.cols.push_back({QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
+            src.cols.push_back(
+                {QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
             return src;
         }
         src.fromSql = quote(t->stored);
@@ -798,9 +827,11 @@ private:
                     continue;
                 }
                 if (ansi)
-                    fail(info.markPos, 25156, "old style outer join (+) cannot be used with ANSI joins");
+                    fail(info.markPos, 25156,
+                         "old style outer join (+) cannot be used with ANSI joins");
                 if (info.marked.size() > 1)
-                    fail(info.markPos, 1468, "a predicate may reference only one outer-joined table");
+                    fail(info.markPos, 1468,
+                         "a predicate may reference only one outer-joined table");
                 const int target = *info.marked.begin();
                 Source& src = scope.sources[target];
                 if (!src.outer)
@@ -830,8 +861,8 @@ private:
                     if (!si.starQualifier.parts.empty()) {
                         const Name& q = si.starQualifier;
                         const bool match = (q.parts.size() == 1 && q.parts[0] == src.alias) ||
-                                           (q.parts.size() == 2 && !src.hasAlias && q.parts[0] == src.schema &&
-                                            q.parts[1] == src.table);
+                                           (q.parts.size() == 2 && !src.hasAlias &&
+                                            q.parts[0] == src.schema && q.parts[1] == src.table);
                         if (!match)
                             continue;
                     }
@@ -876,7 +907,9 @@ private:
             const TE t = expr(g, c);
             // SQLite reads a whole number there as a column position; Oracle
             // groups by the constant.
-            groups << (t.literal && t.type == OraType::Number ? QStringLiteral("(%1 + 0)").arg(t.sql) : t.sql);
+            groups << (t.literal && t.type == OraType::Number
+                           ? QStringLiteral("(%1 + 0)").arg(t.sql)
+                           : t.sql);
             groupSet.insert(t.sql);
         }
         QString having;
@@ -897,11 +930,13 @@ private:
                 bool ok = false;
                 position = o.expr->text.toInt(&ok);
                 if (!ok || position < 1 || position > static_cast<int>(items.size()))
-                    fail(o.expr->pos, 1785, "ORDER BY item must be the number of a SELECT-list expression");
+                    fail(o.expr->pos, 1785,
+                         "ORDER BY item must be the number of a SELECT-list expression");
             } else if (o.expr->kind == EK::Name && o.expr->name.parts.size() == 1) {
                 int matches = 0;
                 for (size_t i = 0; i < items.size(); ++i)
-                    if (b->items.size() > i && b->items[i].hasAlias && items[i].name == o.expr->name.parts[0]) {
+                    if (b->items.size() > i && b->items[i].hasAlias &&
+                        items[i].name == o.expr->name.parts[0]) {
                         if (matches == 0)
                             position = static_cast<int>(i) + 1;
                         ++matches;
@@ -909,8 +944,9 @@ private:
                 if (matches == 0) {
                     // An unaliased column of the select list by its name.
                     for (size_t i = 0; i < items.size(); ++i)
-                        if (items[i].name == o.expr->name.parts[0] && !(b->items.size() > i && b->items[i].hasAlias) &&
-                            items[i].expr && items[i].expr->kind == EK::Name) {
+                        if (items[i].name == o.expr->name.parts[0] &&
+                            !(b->items.size() > i && b->items[i].hasAlias) && items[i].expr &&
+                            items[i].expr->kind == EK::Name) {
                             // Resolved below as an expression: same column.
                         }
                 }
@@ -944,8 +980,9 @@ private:
                     groupCheck(it.expr, groupSet, b->groupBy.empty());
                 else if (!groupSet.contains(it.te.sql))
                     failPlain(b->groupBy.empty() ? 937 : 979,
-                              b->groupBy.empty() ? QStringLiteral("not a single-group group function")
-                                                 : QStringLiteral("not a GROUP BY expression"));
+                              b->groupBy.empty()
+                                  ? QStringLiteral("not a single-group group function")
+                                  : QStringLiteral("not a GROUP BY expression"));
             if (b->having)
                 groupCheck(b->having, groupSet, b->groupBy.empty());
         }
@@ -1011,7 +1048,8 @@ private:
                     if (scope.sources[i].drivers.empty())
                         unimplemented(scope.sources[i].onPos,
                                       QStringLiteral("(+) on every table of a query"));
-                fail(scope.sources[0].onPos, 1416, "two tables cannot be outer-joined to each other");
+                fail(scope.sources[0].onPos, 1416,
+                     "two tables cannot be outer-joined to each other");
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -1037,8 +1075,9 @@ private:
                     continue;
                 placed[i] = true;
                 progress = true;
-                parts << QStringLiteral(" LEFT JOIN ") + s.fromSql + QStringLiteral(" AS ") + quote(s.emitAlias) +
-                             QStringLiteral(" ON ") + s.on.join(QStringLiteral(" AND "));
+                parts << QStringLiteral(" LEFT JOIN ") + s.fromSql + QStringLiteral(" AS ") +
+                             quote(s.emitAlias) + QStringLiteral(" ON ") +
+                             s.on.join(QStringLiteral(" AND "));
                 break;
             }
             if (!remaining)
@@ -1072,8 +1111,9 @@ private:
         if (e->ref == 2)
             return; // group function
         if (e->ref == 1)
-            failPlain(noGroupBy ? 937 : 979, noGroupBy ? QStringLiteral("not a single-group group function")
-                                                       : QStringLiteral("not a GROUP BY expression"));
+            failPlain(noGroupBy ? 937 : 979,
+                      noGroupBy ? QStringLiteral("not a single-group group function")
+                                : QStringLiteral("not a GROUP BY expression"));
         if (e->sub)
             return; // subqueries are checked on their own
         for (Expr* a : e->args)
@@ -1185,8 +1225,10 @@ private:
                 parts << expr(a, inner).sql;
             TE t;
             t.type = OraType::Number;
-            t.sql = QLatin1Char('(') + parts.join(e->kind == EK::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                    QLatin1Char(')');
+            t.sql =
+                QLatin1Char('(') +
+                parts.join(e->kind == EK::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+                QLatin1Char(')');
             return t;
         }
         case EK::Not: {
@@ -1198,8 +1240,9 @@ private:
         case EK::IsNull: {
             TE t;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("(%1 IS %2NULL)")
-                        .arg(expr(e->args[0], c).sql, e->negated ? QStringLiteral("NOT ") : QString());
+            t.sql =
+                QStringLiteral("(%1 IS %2NULL)")
+                    .arg(expr(e->args[0], c).sql, e->negated ? QStringLiteral("NOT ") : QString());
             return t;
         }
         case EK::Between: {
@@ -1263,7 +1306,8 @@ private:
                      so.cols.size() > width ? "too many values" : "not enough values");
             TE t;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("(%1 %2IN (%3))").arg(left, e->negated ? QStringLiteral("NOT ") : QString(), so.sql);
+            t.sql = QStringLiteral("(%1 %2IN (%3))")
+                        .arg(left, e->negated ? QStringLiteral("NOT ") : QString(), so.sql);
             return t;
         }
         case EK::Like: {
@@ -1271,7 +1315,8 @@ private:
             TE pattern = asText(expr(e->args[1], c));
             TE t;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("(%1 %2LIKE %3").arg(x.sql, e->negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
+            t.sql = QStringLiteral("(%1 %2LIKE %3")
+                        .arg(x.sql, e->negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
             if (e->args.size() > 2) {
                 TE esc = asText(expr(e->args[2], c));
                 t.sql += QStringLiteral(" ESCAPE ") + esc.sql;
@@ -1298,16 +1343,17 @@ private:
             return cast(e, c);
         case EK::Extract: {
             TE d = expr(e->args[0], c);
-            static const QSet<QString> fields = {QStringLiteral("YEAR"), QStringLiteral("MONTH"),
-                                                 QStringLiteral("DAY"), QStringLiteral("HOUR"),
-                                                 QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+            static const QSet<QString> fields = {
+                QStringLiteral("YEAR"), QStringLiteral("MONTH"),  QStringLiteral("DAY"),
+                QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
             if (!fields.contains(e->text))
                 fail(e->pos, 907, "missing right parenthesis");
             if (d.type != OraType::Date && d.type != OraType::Unknown)
                 coerce(d, OraType::Date);
             TE t;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("ora_extract('%1', %2)").arg(e->text, coerce(d, OraType::Date).sql);
+            t.sql =
+                QStringLiteral("ora_extract('%1', %2)").arg(e->text, coerce(d, OraType::Date).sql);
             return t;
         }
         case EK::Trim: {
@@ -1319,7 +1365,8 @@ private:
             t.type = OraType::Text;
             if (e->args.size() > 1) {
                 TE ch = asText(expr(e->args[1], c));
-                if (ch.literal && !ch.null && e->args[1]->kind == EK::String && e->args[1]->text.size() != 1)
+                if (ch.literal && !ch.null && e->args[1]->kind == EK::String &&
+                    e->args[1]->text.size() != 1)
                     failPlain(30001, QStringLiteral("trim set should have only one character"));
                 if (ch.null) {
                     t.sql = QStringLiteral("NULL");
@@ -1337,7 +1384,8 @@ private:
     }
 
     TE dateLiteral(Expr* e) {
-        const bool timestamp = !e->name.parts.empty() && e->name.parts[0] == QLatin1String("TIMESTAMP");
+        const bool timestamp =
+            !e->name.parts.empty() && e->name.parts[0] == QLatin1String("TIMESTAMP");
         QString text = e->text.trimmed();
         if (timestamp) {
             const int dot = text.indexOf(QLatin1Char('.'));
@@ -1390,7 +1438,8 @@ private:
                 else if (parts == 2)
                     qualifies = n.parts[0] == src.alias;
                 else if (parts == 3)
-                    qualifies = !src.hasAlias && n.parts[0] == src.schema && n.parts[1] == src.table;
+                    qualifies =
+                        !src.hasAlias && n.parts[0] == src.schema && n.parts[1] == src.table;
                 if (!qualifies)
                     continue;
                 const Col* match = nullptr;
@@ -1427,7 +1476,8 @@ private:
                          depth != 0 ? "an outer join cannot be specified on a correlation column"
                                     : "outer join operator (+) is not allowed here");
                 if (c.inOrIn)
-                    fail(e->pos, 1719, "outer join operator (+) not allowed in operand of OR or IN");
+                    fail(e->pos, 1719,
+                         "outer join operator (+) not allowed in operand of OR or IN");
                 if (c.conj->marked.empty())
                     c.conj->markPos = e->pos;
                 c.conj->marked.insert(foundIndex);
@@ -1459,12 +1509,14 @@ private:
                 t.type = OraType::Number;
                 return t;
             }
-            if (w == QLatin1String("ROWNUM") || w == QLatin1String("ROWID") || w == QLatin1String("LEVEL") ||
-                w == QLatin1String("NEXTVAL") || w == QLatin1String("CURRVAL"))
+            if (w == QLatin1String("ROWNUM") || w == QLatin1String("ROWID") ||
+                w == QLatin1String("LEVEL") || w == QLatin1String("NEXTVAL") ||
+                w == QLatin1String("CURRVAL"))
                 unimplemented(e->pos, w);
         }
         if (parts >= 2 && !n.quoted.back() &&
-            (n.parts.back() == QLatin1String("NEXTVAL") || n.parts.back() == QLatin1String("CURRVAL")))
+            (n.parts.back() == QLatin1String("NEXTVAL") ||
+             n.parts.back() == QLatin1String("CURRVAL")))
             unimplemented(e->pos, QStringLiteral("sequences"));
         if (const FunctionRoutine* r = routines_.FindFunction(n.Joined())) {
             checkArity(r, 0, e->pos);
@@ -1479,8 +1531,9 @@ private:
     void checkArity(const FunctionRoutine* r, int given, int pos) {
         const int max = static_cast<int>(r->params.size());
         if (given > max || given < max - r->optionalParams)
-            failAt(pos, 6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
-                                  .arg(r->name.section(QLatin1Char('.'), -1)));
+            failAt(pos, 6553,
+                   QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
+                       .arg(r->name.section(QLatin1Char('.'), -1)));
     }
 
     TE arith(Expr* e, Ctx& c) {
@@ -1515,7 +1568,8 @@ private:
                     const qint64 seconds = static_cast<qint64>(std::llround(value * 86400.0));
                     t.sql = QStringLiteral("(%1 %2 %3)").arg(d.sql, op).arg(seconds);
                 } else {
-                    t.sql = QStringLiteral("(%1 %2 CAST(round((%3) * 86400) AS INTEGER))").arg(d.sql, op, n.sql);
+                    t.sql = QStringLiteral("(%1 %2 CAST(round((%3) * 86400) AS INTEGER))")
+                                .arg(d.sql, op, n.sql);
                 }
                 return t;
             }
@@ -1530,8 +1584,10 @@ private:
         if (op == QLatin1String("/")) {
             double value = 0;
             if (b.literal && !b.null && TextToNumber(b.sql, value) && value != 0)
-                t.sql = QStringLiteral("(%1 / %2)").arg(a.sql, QString::number(value, 'g', 17) +
-                                                                    (std::floor(value) == value ? QStringLiteral(".0") : QString()));
+                t.sql = QStringLiteral("(%1 / %2)")
+                            .arg(a.sql, QString::number(value, 'g', 17) +
+                                            (std::floor(value) == value ? QStringLiteral(".0")
+                                                                        : QString()));
             else
                 t.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
             if (t.sql.contains(QLatin1String("e.0")) || t.sql.contains(QLatin1String("e+")))
@@ -1571,7 +1627,8 @@ private:
             return t;
         }
         const QString joined = pieces.join(QStringLiteral(" || "));
-        t.sql = nonEmpty ? QLatin1Char('(') + joined + QLatin1Char(')') : QStringLiteral("NULLIF(%1, '')").arg(joined);
+        t.sql = nonEmpty ? QLatin1Char('(') + joined + QLatin1Char(')')
+                         : QStringLiteral("NULLIF(%1, '')").arg(joined);
         t.nonEmpty = nonEmpty;
         return t;
     }
@@ -1628,7 +1685,8 @@ private:
         TE t;
         t.type = so.cols[0].type;
         // Exactly one row or none: more than one is ORA-01427, as in Oracle.
-        const bool single = e->sub->block && e->sub->block->groupBy.empty() && e->sub->block->aggregateOnly;
+        const bool single =
+            e->sub->block && e->sub->block->groupBy.empty() && e->sub->block->aggregateOnly;
         if (single) {
             t.sql = QLatin1Char('(') + so.sql + QLatin1Char(')');
             return t;
@@ -1655,7 +1713,8 @@ private:
         if (target == OraType::Number && e->castParams.size() == 2)
             t.sql = QStringLiteral("ora_round(%1, %2)").arg(t.sql).arg(e->castParams[1]);
         else if (target == OraType::Number &&
-                 (type == QLatin1String("INTEGER") || type == QLatin1String("INT") || type == QLatin1String("SMALLINT")))
+                 (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+                  type == QLatin1String("SMALLINT")))
             t.sql = QStringLiteral("ora_round(%1, 0)").arg(t.sql);
         return t;
     }
@@ -1667,7 +1726,6 @@ private:
     QString overClause(Over* o, Ctx& c);
 };
 
-
 TE Translator::call(Expr* e, Ctx& c) {
     const Name& n = e->name;
     if (n.parts.size() == 1 && !n.quoted[0]) {
@@ -1676,10 +1734,11 @@ TE Translator::call(Expr* e, Ctx& c) {
                                                  QStringLiteral("AVG"), QStringLiteral("MIN"),
                                                  QStringLiteral("MAX")};
         static const QSet<QString> analytics = {
-            QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),         QStringLiteral("DENSE_RANK"),
-            QStringLiteral("NTILE"),      QStringLiteral("LAG"),          QStringLiteral("LEAD"),
-            QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"), QStringLiteral("PERCENT_RANK"),
-            QStringLiteral("CUME_DIST")};
+            QStringLiteral("ROW_NUMBER"),   QStringLiteral("RANK"),
+            QStringLiteral("DENSE_RANK"),   QStringLiteral("NTILE"),
+            QStringLiteral("LAG"),          QStringLiteral("LEAD"),
+            QStringLiteral("FIRST_VALUE"),  QStringLiteral("LAST_VALUE"),
+            QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST")};
         if (aggregates.contains(fn) || analytics.contains(fn))
             return aggregate(e, c, fn);
         if (e->over)
@@ -1701,28 +1760,60 @@ TE Translator::call(Expr* e, Ctx& c) {
         for (size_t i = 0; i < e->args.size(); ++i)
             args << coerce(expr(e->args[i], c), r->params[i]).sql;
         TE t;
-        t.sql = routineCall(r) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+        t.sql =
+            routineCall(r) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
         t.type = r->result;
         return t;
     }
     if (n.parts.size() == 1 && !n.quoted[0]) {
-        static const QSet<QString> known = {
-            QStringLiteral("LISTAGG"),       QStringLiteral("REGEXP_LIKE"),     QStringLiteral("REGEXP_SUBSTR"),
-            QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_INSTR"),   QStringLiteral("REGEXP_COUNT"),
-            QStringLiteral("SYS_CONTEXT"),   QStringLiteral("USERENV"),         QStringLiteral("DUMP"),
-            QStringLiteral("VSIZE"),         QStringLiteral("SOUNDEX"),         QStringLiteral("RAWTOHEX"),
-            QStringLiteral("HEXTORAW"),      QStringLiteral("TO_TIMESTAMP"),    QStringLiteral("NUMTODSINTERVAL"),
-            QStringLiteral("NUMTOYMINTERVAL"), QStringLiteral("XMLAGG"),        QStringLiteral("STDDEV"),
-            QStringLiteral("VARIANCE"),      QStringLiteral("MEDIAN"),          QStringLiteral("SYS_GUID"),
-            QStringLiteral("ORA_HASH"),      QStringLiteral("REMAINDER"),       QStringLiteral("NANVL"),
-            QStringLiteral("WIDTH_BUCKET"),  QStringLiteral("TO_CLOB"),         QStringLiteral("EMPTY_BLOB"),
-            QStringLiteral("EMPTY_CLOB"),    QStringLiteral("COLLECT"),         QStringLiteral("CORR"),
-            QStringLiteral("COVAR_POP"),     QStringLiteral("PERCENTILE_CONT"), QStringLiteral("GROUPING"),
-            QStringLiteral("RATIO_TO_REPORT"), QStringLiteral("TZ_OFFSET"),     QStringLiteral("FROM_TZ"),
-            QStringLiteral("NEW_TIME"),      QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("NLS_UPPER"),
-            QStringLiteral("NLS_LOWER"),     QStringLiteral("NLSSORT"),         QStringLiteral("UNISTR"),
-            QStringLiteral("ASCIISTR"),      QStringLiteral("CONVERT"),         QStringLiteral("TREAT"),
-            QStringLiteral("XMLELEMENT"),    QStringLiteral("JSON_VALUE"),      QStringLiteral("LNNVL")};
+        static const QSet<QString> known = {QStringLiteral("LISTAGG"),
+                                            QStringLiteral("REGEXP_LIKE"),
+                                            QStringLiteral("REGEXP_SUBSTR"),
+                                            QStringLiteral("REGEXP_REPLACE"),
+                                            QStringLiteral("REGEXP_INSTR"),
+                                            QStringLiteral("REGEXP_COUNT"),
+                                            QStringLiteral("SYS_CONTEXT"),
+                                            QStringLiteral("USERENV"),
+                                            QStringLiteral("DUMP"),
+                                            QStringLiteral("VSIZE"),
+                                            QStringLiteral("SOUNDEX"),
+                                            QStringLiteral("RAWTOHEX"),
+                                            QStringLiteral("HEXTORAW"),
+                                            QStringLiteral("TO_TIMESTAMP"),
+                                            QStringLiteral("NUMTODSINTERVAL"),
+                                            QStringLiteral("NUMTOYMINTERVAL"),
+                                            QStringLiteral("XMLAGG"),
+                                            QStringLiteral("STDDEV"),
+                                            QStringLiteral("VARIANCE"),
+                                            QStringLiteral("MEDIAN"),
+                                            QStringLiteral("SYS_GUID"),
+                                            QStringLiteral("ORA_HASH"),
+                                            QStringLiteral("REMAINDER"),
+                                            QStringLiteral("NANVL"),
+                                            QStringLiteral("WIDTH_BUCKET"),
+                                            QStringLiteral("TO_CLOB"),
+                                            QStringLiteral("EMPTY_BLOB"),
+                                            QStringLiteral("EMPTY_CLOB"),
+                                            QStringLiteral("COLLECT"),
+                                            QStringLiteral("CORR"),
+                                            QStringLiteral("COVAR_POP"),
+                                            QStringLiteral("PERCENTILE_CONT"),
+                                            QStringLiteral("GROUPING"),
+                                            QStringLiteral("RATIO_TO_REPORT"),
+                                            QStringLiteral("TZ_OFFSET"),
+                                            QStringLiteral("FROM_TZ"),
+                                            QStringLiteral("NEW_TIME"),
+                                            QStringLiteral("SESSIONTIMEZONE"),
+                                            QStringLiteral("NLS_UPPER"),
+                                            QStringLiteral("NLS_LOWER"),
+                                            QStringLiteral("NLSSORT"),
+                                            QStringLiteral("UNISTR"),
+                                            QStringLiteral("ASCIISTR"),
+                                            QStringLiteral("CONVERT"),
+                                            QStringLiteral("TREAT"),
+                                            QStringLiteral("XMLELEMENT"),
+                                            QStringLiteral("JSON_VALUE"),
+                                            QStringLiteral("LNNVL")};
         if (known.contains(n.parts[0]))
             unimplemented(e->pos, QStringLiteral("function %1").arg(n.parts[0]));
     }
@@ -1797,7 +1888,8 @@ TE Translator::aggregate(Expr* e, Ctx& c, const QString& fn) {
         }
     } else if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
         argCount(1, 1);
-        call = QStringLiteral("%1(%2%3)").arg(fn.toLower(), distinct, asNumber(expr(e->args[0], inner)).sql);
+        call = QStringLiteral("%1(%2%3)")
+                   .arg(fn.toLower(), distinct, asNumber(expr(e->args[0], inner)).sql);
     } else if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX")) {
         argCount(1, 1);
         TE x = expr(e->args[0], inner);
@@ -1851,7 +1943,8 @@ TE Translator::decode(Expr* e, Ctx& c) {
     }
     // Compared as the first search value's type; the result has the first
     // result's type, text when that one is null.
-    OraType ct = searches[0].null || searches[0].type == OraType::Unknown ? x.type : searches[0].type;
+    OraType ct =
+        searches[0].null || searches[0].type == OraType::Unknown ? x.type : searches[0].type;
     comparisonType(x, ofType(ct));
     OraType rt = results[0].null ? OraType::Text : results[0].type;
     bool literalSearches = true;
@@ -1871,7 +1964,8 @@ TE Translator::decode(Expr* e, Ctx& c) {
             cond = QStringLiteral("%1 IS NULL").arg(xc.sql);
         else
             cond = QStringLiteral("%1 IS %2").arg(xc.sql, s.sql);
-        sql += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + coerce(results[k], rt).sql;
+        sql +=
+            QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + coerce(results[k], rt).sql;
     }
     if (hasDefault)
         sql += QStringLiteral(" ELSE ") + coerce(def, rt).sql;
@@ -1922,7 +2016,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         if (a[0].null)
             return a[1];
         const OraType t = a[0].type != OraType::Unknown ? a[0].type : a[1].type;
-        TE r = result(QStringLiteral("COALESCE(%1, %2)").arg(coerce(a[0], t).sql, coerce(a[1], t).sql), t);
+        TE r = result(
+            QStringLiteral("COALESCE(%1, %2)").arg(coerce(a[0], t).sql, coerce(a[1], t).sql), t);
         r.nonEmpty = a[1].nonEmpty && a[0].type == a[1].type;
         return r;
     }
@@ -1954,9 +2049,11 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         if (a[0].null)
             fail(e->pos, 932, "inconsistent datatypes");
         const OraType t = comparisonType(a[0], a[1]);
-        if (a[0].type != OraType::Unknown && a[1].type != OraType::Unknown && a[0].type != a[1].type)
+        if (a[0].type != OraType::Unknown && a[1].type != OraType::Unknown &&
+            a[0].type != a[1].type)
             inconsistent(a[0].type, a[1].type);
-        return result(QStringLiteral("NULLIF(%1, %2)").arg(a[0].sql, coerce(a[1], t).sql), a[0].type);
+        return result(QStringLiteral("NULLIF(%1, %2)").arg(a[0].sql, coerce(a[1], t).sql),
+                      a[0].type);
     }
     if (fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) {
         args(1, 1000);
@@ -1966,11 +2063,16 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         QStringList list;
         for (const TE& x : a)
             list << coerce(x, t).sql;
-        return result(callOf(fn == QLatin1String("GREATEST") ? QStringLiteral("max") : QStringLiteral("min"), list), t);
+        return result(
+            callOf(fn == QLatin1String("GREATEST") ? QStringLiteral("max") : QStringLiteral("min"),
+                   list),
+            t);
     }
-    if (fn == QLatin1String("UPPER") || fn == QLatin1String("LOWER") || fn == QLatin1String("INITCAP")) {
+    if (fn == QLatin1String("UPPER") || fn == QLatin1String("LOWER") ||
+        fn == QLatin1String("INITCAP")) {
         args(1, 1);
-        return result(QStringLiteral("ora_%1(%2)").arg(fn.toLower(), asText(a[0]).sql), OraType::Text);
+        return result(QStringLiteral("ora_%1(%2)").arg(fn.toLower(), asText(a[0]).sql),
+                      OraType::Text);
     }
     if (fn == QLatin1String("LENGTH") || fn == QLatin1String("LENGTHC")) {
         args(1, 1);
@@ -1978,18 +2080,22 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     }
     if (fn == QLatin1String("LENGTHB")) {
         args(1, 1);
-        return result(QStringLiteral("length(CAST(%1 AS BLOB))").arg(asText(a[0]).sql), OraType::Number);
+        return result(QStringLiteral("length(CAST(%1 AS BLOB))").arg(asText(a[0]).sql),
+                      OraType::Number);
     }
     if (fn == QLatin1String("SUBSTR") || fn == QLatin1String("SUBSTRC")) {
         args(2, 3);
         const TE s = asText(a[0]);
         const TE p = asNumber(a[1]);
         qint64 pv = 0, lv = 0;
-        const bool simple = intLiteral(p, pv) && pv >= 1 && (n == 2 || (intLiteral(asNumber(a[2]), lv) && lv >= 1));
+        const bool simple =
+            intLiteral(p, pv) && pv >= 1 && (n == 2 || (intLiteral(asNumber(a[2]), lv) && lv >= 1));
         if (simple)
-            return result(n == 2 ? QStringLiteral("NULLIF(substr(%1, %2), '')").arg(s.sql).arg(pv)
-                                 : QStringLiteral("NULLIF(substr(%1, %2, %3), '')").arg(s.sql).arg(pv).arg(lv),
-                          OraType::Text);
+            return result(
+                n == 2
+                    ? QStringLiteral("NULLIF(substr(%1, %2), '')").arg(s.sql).arg(pv)
+                    : QStringLiteral("NULLIF(substr(%1, %2, %3), '')").arg(s.sql).arg(pv).arg(lv),
+                OraType::Text);
         QStringList list{s.sql, p.sql};
         if (n == 3)
             list << asNumber(a[2]).sql;
@@ -1998,7 +2104,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     if (fn == QLatin1String("INSTR")) {
         args(2, 4);
         if (n == 2)
-            return result(QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql), OraType::Number);
+            return result(QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql),
+                          OraType::Number);
         QStringList list{asText(a[0]).sql, asText(a[1]).sql};
         for (size_t i = 2; i < n; ++i)
             list << asNumber(a[i]).sql;
@@ -2009,7 +2116,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         QStringList list{asText(a[0]).sql};
         if (n == 2)
             list << asText(a[1]).sql;
-        return result(QStringLiteral("NULLIF(%1, '')").arg(callOf(fn.toLower(), list)), OraType::Text);
+        return result(QStringLiteral("NULLIF(%1, '')").arg(callOf(fn.toLower(), list)),
+                      OraType::Text);
     }
     if (fn == QLatin1String("LPAD") || fn == QLatin1String("RPAD")) {
         args(2, 3);
@@ -2038,7 +2146,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     }
     if (fn == QLatin1String("CHR")) {
         args(1, 1);
-        return result(QStringLiteral("NULLIF(char(%1), '')").arg(asNumber(a[0]).sql), OraType::Text);
+        return result(QStringLiteral("NULLIF(char(%1), '')").arg(asNumber(a[0]).sql),
+                      OraType::Text);
     }
     if (fn == QLatin1String("ASCII")) {
         args(1, 1);
@@ -2048,16 +2157,18 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         args(1, 1);
         return result(QStringLiteral("abs(%1)").arg(asNumber(a[0]).sql), OraType::Number);
     }
-    static const QSet<QString> math1 = {QStringLiteral("SIGN"), QStringLiteral("CEIL"),
+    static const QSet<QString> math1 = {QStringLiteral("SIGN"),  QStringLiteral("CEIL"),
                                         QStringLiteral("FLOOR"), QStringLiteral("SQRT"),
-                                        QStringLiteral("EXP"), QStringLiteral("LN")};
+                                        QStringLiteral("EXP"),   QStringLiteral("LN")};
     if (math1.contains(fn)) {
         args(1, 1);
-        return result(QStringLiteral("ora_%1(%2)").arg(fn.toLower(), asNumber(a[0]).sql), OraType::Number);
+        return result(QStringLiteral("ora_%1(%2)").arg(fn.toLower(), asNumber(a[0]).sql),
+                      OraType::Number);
     }
     if (fn == QLatin1String("MOD") || fn == QLatin1String("POWER") || fn == QLatin1String("LOG")) {
         args(2, 2);
-        return result(QStringLiteral("ora_%1(%2, %3)").arg(fn.toLower(), asNumber(a[0]).sql, asNumber(a[1]).sql),
+        return result(QStringLiteral("ora_%1(%2, %3)")
+                          .arg(fn.toLower(), asNumber(a[0]).sql, asNumber(a[1]).sql),
                       OraType::Number);
     }
     if (fn == QLatin1String("BITAND")) {
@@ -2071,7 +2182,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         const QString lower = fn.toLower();
         if (a[0].type == OraType::Date) {
             if (n == 1 && fn == QLatin1String("TRUNC"))
-                return result(QStringLiteral("(%1 - ((%1 % 86400) + 86400) % 86400)").arg(a[0].sql), OraType::Date);
+                return result(QStringLiteral("(%1 - ((%1 % 86400) + 86400) % 86400)").arg(a[0].sql),
+                              OraType::Date);
             QStringList list{a[0].sql};
             if (n == 2)
                 list << asText(a[1]).sql;
@@ -2141,16 +2253,19 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     }
     if (fn == QLatin1String("ADD_MONTHS")) {
         args(2, 2);
-        return result(QStringLiteral("ora_add_months(%1, %2)").arg(coerce(a[0], OraType::Date).sql, asNumber(a[1]).sql),
+        return result(QStringLiteral("ora_add_months(%1, %2)")
+                          .arg(coerce(a[0], OraType::Date).sql, asNumber(a[1]).sql),
                       OraType::Date);
     }
     if (fn == QLatin1String("LAST_DAY")) {
         args(1, 1);
-        return result(QStringLiteral("ora_last_day(%1)").arg(coerce(a[0], OraType::Date).sql), OraType::Date);
+        return result(QStringLiteral("ora_last_day(%1)").arg(coerce(a[0], OraType::Date).sql),
+                      OraType::Date);
     }
     if (fn == QLatin1String("NEXT_DAY")) {
         args(2, 2);
-        return result(QStringLiteral("ora_next_day(%1, %2)").arg(coerce(a[0], OraType::Date).sql, asText(a[1]).sql),
+        return result(QStringLiteral("ora_next_day(%1, %2)")
+                          .arg(coerce(a[0], OraType::Date).sql, asText(a[1]).sql),
                       OraType::Date);
     }
     if (fn == QLatin1String("MONTHS_BETWEEN")) {
@@ -2165,8 +2280,8 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
 
 } // namespace
 
-std::shared_ptr<Translation> Translate(const QString& sql, Catalog& catalog, const RoutineRegistry& routines,
-                                       const ParamTypes& params) {
+std::shared_ptr<Translation> Translate(const QString& sql, Catalog& catalog,
+                                       const RoutineRegistry& routines, const ParamTypes& params) {
     auto parsed = Parse(sql);
     auto out = std::make_shared<Translation>();
     Translator t(*parsed, catalog, routines, params, *out);

@@ -18,7 +18,9 @@
 #include <sqlite3.h>
 
 // Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace oracle_test {
 
@@ -51,7 +53,9 @@ protected:
         sqlite3_free(err);
     }
 
-    ora::Dialect::Result Run(const QString& sql, const ora::Binds& binds = {}) { return dialect->Execute(sql, binds); }
+    ora::Dialect::Result Run(const QString& sql, const ora::Binds& binds = {}) {
+        return dialect->Execute(sql, binds);
+    }
 
     // The single value of a one-row, one-column query.
     QVariant Value(const QString& sql, const ora::Binds& binds = {}) {

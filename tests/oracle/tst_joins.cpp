@@ -28,7 +28,8 @@ TEST_F(OuterJoins, ChainKeepsRowsWithoutMatches) {
          WHERE PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+)
            AND ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO(+)
          ORDER BY 1)");
-    EXPECT_EQ(Lines(Run(chain)), (QStringList{QStringLiteral("10|ABC1234|João Motorista"), "11|XYZ9876|-", "12|-|-"}));
+    EXPECT_EQ(Lines(Run(chain)),
+              (QStringList{QStringLiteral("10|ABC1234|João Motorista"), "11|XYZ9876|-", "12|-|-"}));
 }
 
 TEST_F(OuterJoins, PlainConditionOnOuterJoinedTableFilters) {
@@ -39,8 +40,10 @@ TEST_F(OuterJoins, PlainConditionOnOuterJoinedTableFilters) {
            AND %1
          ORDER BY 1)");
     // Without (+) the condition applies after the join: rows without a match go.
-    EXPECT_EQ(Lines(Run(base.arg(QStringLiteral("ROM.PLACA_VEICULO = 'ABC1234'")))), QStringList{"10|ABC1234"});
-    EXPECT_EQ(Lines(Run(base.arg(QStringLiteral("ROM.PLACA_VEICULO IS NULL")))), QStringList{"12|-"});
+    EXPECT_EQ(Lines(Run(base.arg(QStringLiteral("ROM.PLACA_VEICULO = 'ABC1234'")))),
+              QStringList{"10|ABC1234"});
+    EXPECT_EQ(Lines(Run(base.arg(QStringLiteral("ROM.PLACA_VEICULO IS NULL")))),
+              QStringList{"12|-"});
     // With (+) the constant joins: every order stays.
     EXPECT_EQ(Lines(Run(base.arg(QStringLiteral("ROM.PLACA_VEICULO(+) = 'ABC1234'")))),
               (QStringList{"10|ABC1234", "11|-", "12|-"}));
@@ -109,15 +112,18 @@ TEST_P(OuterJoinErrors, OracleRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, OuterJoinErrors,
     ::testing::Values(
-        RefusedCase{"PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) OR ROM.PLACA_VEICULO IS NULL",
-                    "ORA-01719: outer join operator (+) not allowed in operand of OR or IN"},
+        RefusedCase{
+            "PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) OR ROM.PLACA_VEICULO IS NULL",
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN"},
         RefusedCase{"ROM.SEQUENCIAL_ROMANEIO(+) IN (500, 501)", "ORA-01719"},
-        RefusedCase{"PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) AND ROM.CODIGO_MOTORISTA = "
-                    "FUN.CODIGO_FUNCIONARIO(+) AND FUN.CODIGO_FUNCIONARIO = PED.SEQUENCIAL_PEDIDO(+)",
-                    "ORA-01416: two tables cannot be outer-joined to each other"},
-        RefusedCase{"PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) AND ROM.SEQUENCIAL_ROMANEIO = "
-                    "PED.SEQUENCIAL_ROMANEIO(+)",
-                    "ORA-01416"},
+        RefusedCase{
+            "PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) AND ROM.CODIGO_MOTORISTA = "
+            "FUN.CODIGO_FUNCIONARIO(+) AND FUN.CODIGO_FUNCIONARIO = PED.SEQUENCIAL_PEDIDO(+)",
+            "ORA-01416: two tables cannot be outer-joined to each other"},
+        RefusedCase{
+            "PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+) AND ROM.SEQUENCIAL_ROMANEIO = "
+            "PED.SEQUENCIAL_ROMANEIO(+)",
+            "ORA-01416"},
         RefusedCase{"PED.SEQUENCIAL_ROMANEIO(+) = ROM.SEQUENCIAL_ROMANEIO(+)",
                     "ORA-01468: a predicate may reference only one outer-joined table"},
         RefusedCase{"EXISTS (SELECT 1 FROM KORVU_RH.FUNCIONARIO F WHERE F.CODIGO_FUNCIONARIO = "
@@ -125,13 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "ORA-01705: an outer join cannot be specified on a correlation column"}));
 
 TEST_F(OuterJoins, MarkerOutsideWhereOrWithAnsiJoins) {
-    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT ROM.PLACA_VEICULO(+) FROM KORVU_VEN.ROMANEIO ROM"))
-                    .startsWith(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here")));
+    EXPECT_TRUE(
+        ErrorOf(QStringLiteral("SELECT ROM.PLACA_VEICULO(+) FROM KORVU_VEN.ROMANEIO ROM"))
+            .startsWith(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here")));
     EXPECT_TRUE(ErrorOf(QStringLiteral(R"(
         SELECT 1 FROM KORVU_VEN.PEDIDO PED JOIN KORVU_VEN.ROMANEIO ROM ON ROM.SEQUENCIAL_ROMANEIO = PED.SEQUENCIAL_ROMANEIO,
                KORVU_RH.FUNCIONARIO FUN
          WHERE ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO(+))"))
-                    .startsWith(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins")));
+                    .startsWith(QStringLiteral(
+                        "ORA-25156: old style outer join (+) cannot be used with ANSI joins")));
 }
 
 TEST_F(OuterJoins, AnsiJoinsPassThrough) {

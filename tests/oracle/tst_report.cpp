@@ -40,7 +40,8 @@ INSERT INTO "KORVU_VEN.PRODUTO" VALUES (1, 1001, 1), (2, 1002, 2), (3, 1003, 3);
 INSERT INTO "KORVU_VEN.ITEM_PEDIDO_LOTE" VALUES (100, 10, 1, '0000123456789012345', 7), (101, 10, 2, '12', 0),
     (102, 11, 3, '999000202', NULL), (103, 12, 1, '555000101', 8);
 )"));
-        Raw(QStringLiteral("INSERT INTO \"KORVU_PCP.LOTE_ENTRADA\" VALUES (1, 100, %1, %2, %3), (2, 101, %4, %5, NULL), "
+        Raw(QStringLiteral("INSERT INTO \"KORVU_PCP.LOTE_ENTRADA\" VALUES (1, 100, %1, %2, %3), "
+                           "(2, 101, %4, %5, NULL), "
                            "(3, 102, %6, %6, %7)")
                 .arg(Secs(2024, 3, 31))
                 .arg(Secs(2024, 3, 31, 23, 59, 59))
@@ -69,11 +70,14 @@ TEST_F(ReportShapes, PickListInsideTheSearchDialog) {
         "WHERE PED.CODIGO_CLIENTE = CLI.CODIGO_CLIENTE "
         "AND PED.SEQUENCIAL_ROMANEIO = DECODE(0, 0, PED.SEQUENCIAL_ROMANEIO, 0) "
         "AND PED.CODIGO_EMPRESA = 1 "
-        "AND (((FU.VISUALIZAR_REGIOES = 0) AND EXISTS (SELECT 1 FROM KORVU_FIN.REGIAO_USUARIO RU WHERE "
-        "RU.SEQUENCIAL_REGIAO_VENDA = PED.SEQUENCIAL_REGIAO_VENDA AND RU.USUARIO = USER)) OR (FU.VISUALIZAR_REGIOES = 1)) "
+        "AND (((FU.VISUALIZAR_REGIOES = 0) AND EXISTS (SELECT 1 FROM KORVU_FIN.REGIAO_USUARIO RU "
+        "WHERE "
+        "RU.SEQUENCIAL_REGIAO_VENDA = PED.SEQUENCIAL_REGIAO_VENDA AND RU.USUARIO = USER)) OR "
+        "(FU.VISUALIZAR_REGIOES = 1)) "
         "ORDER BY PED.SEQUENCIAL_PEDIDO DESC");
-    const QString list = QStringList{QStringLiteral("SELECT * FROM ("), pickList, QStringLiteral(")"),
-                                     QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}
+    const QString list = QStringList{QStringLiteral("SELECT * FROM ("), pickList,
+                                     QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
+                                     QStringLiteral("/* Clausula ORDER BY */")}
                              .join(QStringLiteral("\r\n"));
     auto all = Run(list);
     ASSERT_EQ(all.columns.size(), 4u);
@@ -81,10 +85,13 @@ TEST_F(ReportShapes, PickListInsideTheSearchDialog) {
     // The order without a packing list fails the optional condition even with 0.
     EXPECT_EQ(Ints(list), (QList<int>{2, 1}));
     // A word search on the caller's column title, the value bound.
-    const QString search = QStringList{QStringLiteral("SELECT * FROM ("), pickList, QStringLiteral(")"),
+    const QString search = QStringList{QStringLiteral("SELECT * FROM ("),
+                                       pickList,
+                                       QStringLiteral(")"),
                                        QStringLiteral("/* Clausula WHERE */"),
                                        QStringLiteral("WHERE Upper(\"Cliente\") LIKE :PESQUISA"),
-                                       QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Código\"")}
+                                       QStringLiteral("/* Clausula ORDER BY */"),
+                                       QStringLiteral("ORDER BY \"Código\"")}
                                .join(QStringLiteral("\r\n"));
     EXPECT_EQ(Ints(search, {{"PESQUISA", QStringLiteral("%D'ÁV%")}}), QList<int>{1});
     EXPECT_EQ(Ints(search, {{"PESQUISA", QStringLiteral("%A%")}}), (QList<int>{1, 2}));
@@ -98,15 +105,21 @@ TEST_F(ReportShapes, PickListInsideTheSearchDialog) {
 }
 
 TEST_F(ReportShapes, ConditionsThePanelAppends) {
-    const QString base = QStringLiteral(
-        "SELECT IPL.ID_ITEM_PEDIDO_LOTE FROM KORVU_VEN.ITEM_PEDIDO_LOTE IPL, KORVU_VEN.PRODUTO PRD, KORVU_VEN.LINHA LIN, "
-        "KORVU_PCP.LOTE_ENTRADA LE, KORVU_VEN.PEDIDO PED WHERE IPL.SEQUENCIAL_PRODUTO = PRD.SEQUENCIAL_PRODUTO "
-        "AND PRD.SEQUENCIAL_LINHA = LIN.SEQUENCIAL_LINHA AND IPL.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO "
-        "AND IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE (+)\n%1\nORDER BY 1");
-    auto boxes = [&](const char* line, const ora::Binds& binds = {}) { return Ints(base.arg(QString::fromUtf8(line)), binds); };
+    const QString base =
+        QStringLiteral("SELECT IPL.ID_ITEM_PEDIDO_LOTE FROM KORVU_VEN.ITEM_PEDIDO_LOTE IPL, "
+                       "KORVU_VEN.PRODUTO PRD, KORVU_VEN.LINHA LIN, "
+                       "KORVU_PCP.LOTE_ENTRADA LE, KORVU_VEN.PEDIDO PED WHERE "
+                       "IPL.SEQUENCIAL_PRODUTO = PRD.SEQUENCIAL_PRODUTO "
+                       "AND PRD.SEQUENCIAL_LINHA = LIN.SEQUENCIAL_LINHA AND IPL.SEQUENCIAL_PEDIDO "
+                       "= PED.SEQUENCIAL_PEDIDO "
+                       "AND IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE (+)\n%1\nORDER BY 1");
+    auto boxes = [&](const char* line, const ora::Binds& binds = {}) {
+        return Ints(base.arg(QString::fromUtf8(line)), binds);
+    };
     // Product lines, one numeric parameter per code.
-    EXPECT_EQ(boxes("AND LIN.CODIGO_LINHA IN (:LINHA1, :LINHA2)", {{"LINHA1", 10.0}, {"LINHA2", 30.0}}),
-              (QList<int>{100, 102, 103}));
+    EXPECT_EQ(
+        boxes("AND LIN.CODIGO_LINHA IN (:LINHA1, :LINHA2)", {{"LINHA1", 10.0}, {"LINHA2", 30.0}}),
+        (QList<int>{100, 102, 103}));
     // The plant: the last three characters of the box number, also of a short one.
     EXPECT_EQ(boxes("AND SUBSTR(IPL.NUMERO_CAIXA,(LENGTH(IPL.NUMERO_CAIXA) - 2), 3) = :UNID_FABRIL",
                     {{"UNID_FABRIL", QStringLiteral("202")}}),
@@ -115,7 +128,8 @@ TEST_F(ReportShapes, ConditionsThePanelAppends) {
                     {{"UNID_FABRIL", QStringLiteral("12")}}),
               QList<int>{101});
     // Production order: 0 keeps every box that has one.
-    const char* op = "AND IPL.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, IPL.ID_TABELA_PCP,:ID_TABELA_PCP)";
+    const char* op =
+        "AND IPL.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, IPL.ID_TABELA_PCP,:ID_TABELA_PCP)";
     EXPECT_EQ(boxes(op, {{"ID_TABELA_PCP", 0.0}}), (QList<int>{100, 101, 103}));
     EXPECT_EQ(boxes(op, {{"ID_TABELA_PCP", 8.0}}), QList<int>{103});
     // Label dates: the end day up to 23:59:59.

@@ -16,8 +16,8 @@ TEST_F(Translation, OutputNamesAreUpperCaseUnlessQuoted) {
     std::vector<QString> names;
     for (const auto& c : r.columns)
         names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<QString>{"OBSERVACAO", QStringLiteral("Descrição_Agente"), "NVL(T.A,0)", "Soma",
-                                           "SYSDATE", "QTD", "A"}));
+    EXPECT_EQ(names, (std::vector<QString>{"OBSERVACAO", QStringLiteral("Descrição_Agente"),
+                                           "NVL(T.A,0)", "Soma", "SYSDATE", "QTD", "A"}));
 }
 
 TEST_F(Translation, QuotedNamesAreExactAndUnquotedOnesFold) {
@@ -26,7 +26,8 @@ TEST_F(Translation, QuotedNamesAreExactAndUnquotedOnesFold) {
     EXPECT_EQ(ErrorOf(QStringLiteral("SELECT t.abc FROM (SELECT 1 \"Abc\" FROM dual) t")),
               "ORA-00904: \"T\".\"ABC\": invalid identifier");
     // Letters with accents fold too.
-    EXPECT_EQ(Text(QStringLiteral(R"(SELECT t."DESCRIÇÃO" FROM (SELECT 1 descrição FROM dual) t)")), "1");
+    EXPECT_EQ(Text(QStringLiteral(R"(SELECT t."DESCRIÇÃO" FROM (SELECT 1 descrição FROM dual) t)")),
+              "1");
 }
 
 TEST_F(Translation, ResultColumnsCarryOracleTypes) {
@@ -46,7 +47,8 @@ TEST_F(Translation, ResultColumnsCarryOracleTypes) {
         EXPECT_EQ(r.columns[i].type, expected[i]) << r.columns[i].name.toStdString();
     ASSERT_EQ(r.rows.size(), 1u);
     const QVariantList& row = r.rows[0];
-    EXPECT_EQ(row[1].toDateTime(), Wall(2024, 3, 31, 23, 59, 59)); // the aggregate of a derived column
+    EXPECT_EQ(row[1].toDateTime(),
+              Wall(2024, 3, 31, 23, 59, 59)); // the aggregate of a derived column
     EXPECT_EQ(row[2].toDateTime(), Wall(2024, 3, 5));
     EXPECT_EQ(row[3].toDateTime(), Wall(2024, 3, 5));
     EXPECT_EQ(row[4].toDateTime(), Wall(2024, 3, 5));
@@ -59,37 +61,48 @@ TEST_F(Translation, ResultColumnsCarryOracleTypes) {
 TEST_F(Translation, EmptyTextIsNull) {
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE '' IS NULL")), "1");
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE '' = ''")), "0");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao <> ''")), "0");
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao <> ''")),
+              "0");
     EXPECT_EQ(Text(QStringLiteral("SELECT NVL('', 'vazio') FROM dual")), "vazio");
     EXPECT_EQ(Text(QStringLiteral("SELECT LENGTH('') FROM dual")), "<null>");
     // Function results and bound texts too.
     EXPECT_EQ(Text(QStringLiteral("SELECT NVL(SUBSTR('abc', 5), 'nada') FROM dual")), "nada");
     EXPECT_EQ(Text(QStringLiteral("SELECT NVL(TRIM('   '), 'nada') FROM dual")), "nada");
     EXPECT_EQ(Text(QStringLiteral("SELECT NVL(REPLACE('aa', 'a'), 'nada') FROM dual")), "nada");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE :T IS NULL"), {{"T", QString("")}}), "1");
-    EXPECT_EQ(Text(QStringLiteral("SELECT NVL(:T, 'nada') FROM dual"), {{"T", QString("")}}), "nada");
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE :T IS NULL"), {{"T", QString("")}}),
+        "1");
+    EXPECT_EQ(Text(QStringLiteral("SELECT NVL(:T, 'nada') FROM dual"), {{"T", QString("")}}),
+              "nada");
 }
 
 TEST_F(Translation, ConcatenationTreatsNullAsEmptyAndConvertsNumbersAndDates) {
-    EXPECT_EQ(Text(QStringLiteral("SELECT 'a' || NULL || 5 || 0.5 || -1.25 FROM dual")), "a5.5-1.25");
+    EXPECT_EQ(Text(QStringLiteral("SELECT 'a' || NULL || 5 || 0.5 || -1.25 FROM dual")),
+              "a5.5-1.25");
     EXPECT_EQ(Text(QStringLiteral("SELECT NULL || '' FROM dual")), "<null>");
-    EXPECT_EQ(Text(QStringLiteral("SELECT observacao || NULL FROM korvu_ven.pedido WHERE sequencial_pedido = 11")),
+    EXPECT_EQ(Text(QStringLiteral(
+                  "SELECT observacao || NULL FROM korvu_ven.pedido WHERE sequencial_pedido = 11")),
               "<null>");
-    EXPECT_EQ(Text(QStringLiteral("SELECT PESO || 'kg' FROM korvu_ven.item_pedido_lote WHERE id_item_pedido_lote = 101")),
-              "20.25kg");
+    EXPECT_EQ(
+        Text(QStringLiteral(
+            "SELECT PESO || 'kg' FROM korvu_ven.item_pedido_lote WHERE id_item_pedido_lote = 101")),
+        "20.25kg");
     EXPECT_EQ(Text(QStringLiteral("SELECT 10 / 4 || '' FROM dual")), "2.5");
     // Dates in the session's date format.
-    EXPECT_EQ(Text(QStringLiteral("SELECT 'em ' || data FROM korvu_ven.romaneio WHERE sequencial_romaneio = 500")),
+    EXPECT_EQ(Text(QStringLiteral(
+                  "SELECT 'em ' || data FROM korvu_ven.romaneio WHERE sequencial_romaneio = 500")),
               "em 04-MAR-24");
     dialect->Session().nlsDateFormat = QStringLiteral("DD/MM/YYYY");
-    EXPECT_EQ(Text(QStringLiteral("SELECT 'em ' || data FROM korvu_ven.romaneio WHERE sequencial_romaneio = 500")),
+    EXPECT_EQ(Text(QStringLiteral(
+                  "SELECT 'em ' || data FROM korvu_ven.romaneio WHERE sequencial_romaneio = 500")),
               "em 04/03/2024");
 }
 
 TEST_F(Translation, DecodeMatchesNullWithNull) {
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM dual", "nulo"},
-        {"SELECT DECODE(observacao, '', 'vazio', observacao) FROM korvu_ven.pedido WHERE sequencial_pedido = 11",
+        {"SELECT DECODE(observacao, '', 'vazio', observacao) FROM korvu_ven.pedido WHERE "
+         "sequencial_pedido = 11",
          "vazio"},
         {"SELECT DECODE(codigo_motorista, NULL, '-', 7, 'sete', 'outro') FROM korvu_ven.romaneio "
          "WHERE sequencial_romaneio = 501",
@@ -105,9 +118,15 @@ TEST_F(Translation, DecodeMatchesNullWithNull) {
     for (const auto& [sql, expected] : cases)
         EXPECT_EQ(Text(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
     // A null search value of a non-literal kind (a bind) matches null too.
-    EXPECT_EQ(Text(QStringLiteral("SELECT DECODE(NULL, :X, 'sim', 'não') FROM dual"), {{"X", QVariant()}}), "sim");
-    EXPECT_EQ(Value(QStringLiteral("SELECT DECODE(:Q, 0, 10, 20) FROM dual"), {{"Q", 0.0}}).toDouble(), 10);
-    EXPECT_EQ(Value(QStringLiteral("SELECT DECODE(:Q, 0, 10, 20) FROM dual"), {{"Q", 1.0}}).toDouble(), 20);
+    EXPECT_EQ(Text(QStringLiteral("SELECT DECODE(NULL, :X, 'sim', 'não') FROM dual"),
+                   {{"X", QVariant()}}),
+              "sim");
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT DECODE(:Q, 0, 10, 20) FROM dual"), {{"Q", 0.0}}).toDouble(),
+        10);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT DECODE(:Q, 0, 10, 20) FROM dual"), {{"Q", 1.0}}).toDouble(),
+        20);
 }
 
 TEST_F(Translation, NullsSortLastAscendingAndFirstDescending) {
@@ -117,75 +136,102 @@ TEST_F(Translation, NullsSortLastAscendingAndFirstDescending) {
             out << (row[0].isNull() ? QStringLiteral("null") : row[0].toString());
         return out.join(QLatin1Char(','));
     };
-    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio FROM korvu_ven.pedido ORDER BY 1")), "500,501,null");
-    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio r FROM korvu_ven.pedido ORDER BY r DESC")),
+    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio FROM korvu_ven.pedido ORDER BY 1")),
+              "500,501,null");
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT sequencial_romaneio r FROM korvu_ven.pedido ORDER BY r DESC")),
               "null,501,500");
-    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio FROM korvu_ven.pedido ORDER BY sequencial_romaneio "
-                                    "NULLS FIRST")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT sequencial_romaneio FROM korvu_ven.pedido ORDER BY sequencial_romaneio "
+                  "NULLS FIRST")),
               "null,500,501");
-    EXPECT_EQ(column(QStringLiteral("SELECT codigo_motorista FROM korvu_ven.romaneio UNION ALL SELECT 1 FROM dual "
-                                    "ORDER BY 1")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT codigo_motorista FROM korvu_ven.romaneio UNION ALL SELECT 1 FROM dual "
+                  "ORDER BY 1")),
               "1,7,null");
 }
 
 TEST_F(Translation, GroupByANumberIsAConstantNotAPosition) {
     // SQLite would read GROUP BY 1 as the first column.
-    EXPECT_EQ(Run(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido GROUP BY 1")).rows.size(), 1u);
-    EXPECT_EQ(Run(QStringLiteral("SELECT sequencial_pedido, COUNT(*) FROM korvu_ven.pedido GROUP BY sequencial_pedido, 1"))
+    EXPECT_EQ(Run(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido GROUP BY 1")).rows.size(),
+              1u);
+    EXPECT_EQ(Run(QStringLiteral("SELECT sequencial_pedido, COUNT(*) FROM korvu_ven.pedido GROUP "
+                                 "BY sequencial_pedido, 1"))
                   .rows.size(),
               3u);
 }
 
 TEST_F(Translation, LikeTellsCapitalsFromSmallLetters) {
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'sem%'")), "0");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'Sem%'")), "1");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE UPPER(observacao) LIKE :P"),
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'sem%'")),
+        "0");
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE observacao LIKE 'Sem%'")),
+        "1");
+    EXPECT_EQ(Text(QStringLiteral(
+                       "SELECT COUNT(*) FROM korvu_ven.pedido WHERE UPPER(observacao) LIKE :P"),
                    {{"P", QStringLiteral("%ROMANEIO%")}}),
               "1");
     // Upper case of accented letters, which SQLite's own upper leaves alone.
-    EXPECT_EQ(Text(QStringLiteral("SELECT UPPER(nome) FROM korvu_rh.funcionario")), QStringLiteral("JOÃO MOTORISTA"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT UPPER(nome) FROM korvu_rh.funcionario")),
+              QStringLiteral("JOÃO MOTORISTA"));
 }
 
 TEST_F(Translation, ArithmeticIsDecimal) {
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT 5/2 FROM dual")).toDouble(), 2.5);
-    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COUNT(*)/2 FROM korvu_ven.pedido")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COUNT(*)/2 FROM korvu_ven.pedido")).toDouble(),
+                     1.5);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT MOD(-7, 3) FROM dual")).toDouble(), -1);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT MOD(7, 0) FROM dual")).toDouble(), 7);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT ROUND(1.005, 2) FROM dual")).toDouble(), 1.01);
-    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT ROUND(SUM(peso), 3) FROM korvu_ven.item_pedido_lote")).toDouble(),
-                     42.875);
-    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT 1/0 FROM dual")), "ORA-01476: divisor is equal to zero");
+    EXPECT_DOUBLE_EQ(
+        Value(QStringLiteral("SELECT ROUND(SUM(peso), 3) FROM korvu_ven.item_pedido_lote"))
+            .toDouble(),
+        42.875);
+    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT 1/0 FROM dual")),
+              "ORA-01476: divisor is equal to zero");
 }
 
 TEST_F(Translation, ImplicitConversionsFollowOracle) {
     // Text compared with a number becomes a number, or ORA-01722.
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = :1"),
-                   {{"1", QStringLiteral("10")}}),
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = :1"),
+             {{"1", QStringLiteral("10")}}),
+        "1");
+    EXPECT_EQ(Text(QStringLiteral(
+                  "SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = ' 10 '")),
               "1");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = ' 10 '")), "1");
-    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = :1"),
+    EXPECT_EQ(ErrorOf(QStringLiteral(
+                          "SELECT COUNT(*) FROM korvu_ven.pedido WHERE sequencial_pedido = :1"),
                       {{"1", QStringLiteral("dez")}}),
               "ORA-01722: invalid number");
     EXPECT_EQ(Text(QStringLiteral("SELECT '5' + 1 FROM dual")), "6");
     // Text compared with a date is read in the session's date format.
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE data = '04-MAR-2024'")), "2");
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE data = '04-MAR-2024'")),
+        "2");
     dialect->Session().nlsDateFormat = QStringLiteral("DD/MM/YYYY");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE data BETWEEN '01/03/2024' AND "
-                                  "'04/03/2024'")),
+    EXPECT_EQ(Text(QStringLiteral(
+                  "SELECT COUNT(*) FROM korvu_ven.romaneio WHERE data BETWEEN '01/03/2024' AND "
+                  "'04/03/2024'")),
               "2");
     EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE data = 5")),
               "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
 }
 
 TEST_F(Translation, DateArithmeticAndRanges) {
-    EXPECT_EQ(Value(QStringLiteral("SELECT TO_DATE('31/03/2024', 'DD/MM/YYYY') + 0.99999 FROM dual")).toDateTime(),
-              Wall(2024, 3, 31, 23, 59, 59));
-    EXPECT_EQ(Value(QStringLiteral("SELECT :D - 1 FROM dual"), {{"D", Wall(2024, 3, 1)}}).toDateTime(),
-              Wall(2024, 2, 29));
-    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT data_validade - data_abate FROM korvu_pcp.lote_entrada "
-                                          "WHERE id_lote_entrada = 1001"))
-                         .toDouble(),
-                     117);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT TO_DATE('31/03/2024', 'DD/MM/YYYY') + 0.99999 FROM dual"))
+            .toDateTime(),
+        Wall(2024, 3, 31, 23, 59, 59));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT :D - 1 FROM dual"), {{"D", Wall(2024, 3, 1)}}).toDateTime(),
+        Wall(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(
+        Value(QStringLiteral("SELECT data_validade - data_abate FROM korvu_pcp.lote_entrada "
+                             "WHERE id_lote_entrada = 1001"))
+            .toDouble(),
+        117);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SYSDATE - TRUNC(SYSDATE) FROM dual")).toDouble(),
                      (14 * 3600 + 30 * 60 + 15) / 86400.0);
     // The label-date range: the end day up to 23:59:59 counts, the next midnight does not.
@@ -202,20 +248,26 @@ TEST_F(Translation, DateArithmeticAndRanges) {
 }
 
 TEST_F(Translation, SchemaQualifiedTablesInAnyLetterCase) {
-    for (const char* sql : {"SELECT COUNT(*) FROM KORVU_VEN.PEDIDO", "select count(*) from korvu_ven.pedido",
-                            "SELECT COUNT(*) FROM Korvu_Ven.Pedido p", "SELECT COUNT(korvu_ven.pedido.observacao) + 1 "
-                                                                     "FROM korvu_ven.pedido"})
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM KORVU_VEN.PEDIDO", "select count(*) from korvu_ven.pedido",
+          "SELECT COUNT(*) FROM Korvu_Ven.Pedido p",
+          "SELECT COUNT(korvu_ven.pedido.observacao) + 1 "
+          "FROM korvu_ven.pedido"})
         EXPECT_EQ(Text(QString::fromLatin1(sql)), "3") << sql;
     EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM \"korvu_ven\".\"pedido\"")),
               "ORA-00942: table or view does not exist");
-    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM pedido")), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM pedido")),
+              "ORA-00942: table or view does not exist");
 }
 
 TEST_F(Translation, DualSysdateAndUser) {
-    EXPECT_EQ(Value(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")).toDateTime(), Wall(2024, 3, 5, 14, 30, 15));
+    EXPECT_EQ(Value(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")).toDateTime(),
+              Wall(2024, 3, 5, 14, 30, 15));
     EXPECT_EQ(Text(QStringLiteral("select user \"USER\" from dual")), "DEMO");
     EXPECT_EQ(Text(QStringLiteral("SELECT dummy FROM sys.dual")), "X");
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_rh.funcionario WHERE username = USER")), "1");
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM korvu_rh.funcionario WHERE username = USER")),
+        "1");
 }
 
 TEST_F(Translation, TraceabilityCodeOfTheReport) {
@@ -250,7 +302,8 @@ TEST_F(Translation, TranslationIsCachedPerTextAndParameterTypes) {
     EXPECT_EQ(a->columns[0].type, OraType::Number);
     EXPECT_EQ(c->columns[0].type, OraType::Text);
     // A schema change makes it translate again (the table exists now).
-    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM korvu.nova")), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM korvu.nova")),
+              "ORA-00942: table or view does not exist");
     Raw(QStringLiteral("CREATE TABLE \"KORVU.NOVA\"(X NUMBER)"));
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu.nova")), "0");
 }

@@ -31,11 +31,16 @@ struct World {
     World() {
         sqlite3_open(":memory:", &db);
         sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-        routines.AddFunction({QStringLiteral("KORVU.PKG_KORVU.GET_EMPRESA"), ora::OraType::Number, {},
+        routines.AddFunction({QStringLiteral("KORVU.PKG_KORVU.GET_EMPRESA"),
+                              ora::OraType::Number,
+                              {},
                               [](ora::RoutineCall&) { return QVariant(1); }});
-        routines.AddFunction({QStringLiteral("KORVU.PERMISSAO_EMPRESA"), ora::OraType::Number,
-                              {ora::OraType::Number}, [](ora::RoutineCall&) { return QVariant(1); }});
-        routines.AddProcedure({QStringLiteral("KORVU.PKG_KORVU.SET_EMPRESA"), {ora::OraType::Number},
+        routines.AddFunction({QStringLiteral("KORVU.PERMISSAO_EMPRESA"),
+                              ora::OraType::Number,
+                              {ora::OraType::Number},
+                              [](ora::RoutineCall&) { return QVariant(1); }});
+        routines.AddProcedure({QStringLiteral("KORVU.PKG_KORVU.SET_EMPRESA"),
+                               {ora::OraType::Number},
                                [](ora::RoutineCall&) {}});
         dialect = new ora::Dialect(db, routines);
     }
@@ -54,10 +59,12 @@ bool translationBug(const char* message) {
 void check(sqlite3* db, const QString& sql, const char* input) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
         const char* message = sqlite3_errmsg(db);
         if (translationBug(message)) {
-            std::fprintf(stderr, "input: %s\ntranslation: %s\nSQLite: %s\n", input, utf8.constData(), message);
+            std::fprintf(stderr, "input: %s\ntranslation: %s\nSQLite: %s\n", input,
+                         utf8.constData(), message);
             std::abort();
         }
     }
