@@ -309,3 +309,37 @@ TEST_F(Translation, TranslationIsCachedPerTextAndParameterTypes) {
 }
 
 } // namespace
+
+namespace {
+
+using Compound = SuiteTest;
+
+TEST_F(Compound, SetOperatorsAndTheirOrdering) {
+    auto column = [&](const QString& sql) {
+        QStringList out;
+        for (const auto& row : Run(sql).rows)
+            out << (row[0].isNull() ? QStringLiteral("null") : row[0].toString());
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio r FROM korvu_ven.pedido UNION SELECT 500 FROM dual "
+                                    "ORDER BY r DESC")),
+              "null,501,500");
+    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio FROM korvu_ven.pedido MINUS SELECT 500 FROM dual "
+                                    "ORDER BY 1")),
+              "501,null");
+    EXPECT_EQ(column(QStringLiteral("SELECT sequencial_romaneio FROM korvu_ven.pedido INTERSECT "
+                                    "SELECT sequencial_romaneio FROM korvu_ven.romaneio")),
+              "500,501");
+    // Set operators of one precedence, left to right; parentheses group.
+    EXPECT_EQ(column(QStringLiteral("SELECT 1 FROM dual UNION ALL SELECT 1 FROM dual MINUS SELECT 2 FROM dual")), "1");
+    EXPECT_EQ(column(QStringLiteral("SELECT 1 FROM dual UNION ALL (SELECT 1 FROM dual MINUS SELECT 2 FROM dual)")),
+              "1,1");
+    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT 1 a FROM dual UNION SELECT 2 FROM dual ORDER BY b"))
+                    .startsWith("ORA-01785: ORDER BY item must be the number of a SELECT-list expression"));
+}
+
+TEST_F(Compound, OuterMarkerOnTheOnlyTableFilters) {
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido p WHERE p.sequencial_romaneio(+) = 500")), "1");
+}
+
+} // namespace
