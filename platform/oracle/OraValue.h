@@ -3,6 +3,16 @@
 // Oracle's values on SQLite storage: DATE as wall-clock seconds, NUMBER as
 // double or integer, and the conversions between them and text that Oracle
 // makes (TO_CHAR / TO_NUMBER / TO_DATE, with and without a format model).
+//
+// Why DATE is an INTEGER count of seconds since 1970-01-01 00:00:00 (wall
+// clock, no time zone): Oracle's DATE has second precision and no zone, so an
+// integer holds it exactly. Comparisons and BETWEEN are integer comparisons
+// (exact, and an index on the column serves them); date ± days is integer
+// addition of days * 86400 with the day fraction rounded to the second as
+// Oracle does (end day + 0.99999 is 23:59:59, never the next midnight); date -
+// date is an exact count of seconds divided by 86400. A REAL Julian day would
+// drift by fractions of a second, and ISO text would compare right but make
+// every arithmetic step a parse and a format.
 
 #include "oracle/Export.h"
 
