@@ -124,7 +124,7 @@ public:
     bool Run(const QString& sql) {
         try {
             std::unique_ptr<db::Statement> statement = connection_.Prepare(sql);
-            statement->Execute({});
+            statement->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
             const auto& columns = statement->Columns();
             if (columns.empty())
                 return true;

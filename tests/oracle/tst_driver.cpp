@@ -149,7 +149,7 @@ TEST_F(Driver, ResultColumnsCarryOracleTypesAndNames) {
         QStringLiteral("SELECT r.sequencial_romaneio, r.data, TRUNC(r.data) + 1 amanha, r.peso * 2 "
                        "\"Dobro\", NVL(r.placa_veiculo, '') p "
                        "FROM korvu_ven.romaneio r WHERE r.sequencial_romaneio = :ROM"));
-    statement->Execute({{QStringLiteral("ROM"), db::FieldType::Float, 500.0}});
+    statement->Execute({{QStringLiteral("ROM"), db::FieldType::Float, 500.0}}, db::ExecuteFor::Rows);
     const auto& columns = statement->Columns();
     ASSERT_EQ(columns.size(), 5u);
     EXPECT_EQ(columns[0].name, "SEQUENCIAL_ROMANEIO");
@@ -226,7 +226,7 @@ TEST_F(Driver, FailuresInOraclesForm) {
     for (const auto& [sql, message] : cases) {
         const QString error = ErrorOf([&] {
             auto s = connection->Prepare(QString::fromUtf8(sql));
-            s->Execute({});
+            s->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
             Cells cells;
             while (s->Fetch(cells))
                 cells.row.clear();
@@ -234,13 +234,13 @@ TEST_F(Driver, FailuresInOraclesForm) {
         EXPECT_EQ(error, QString::fromUtf8(message)) << sql;
     }
     try {
-        connection->Prepare(QStringLiteral("SELECT * FROM korvu_ven.nada"))->Execute({});
+        connection->Prepare(QStringLiteral("SELECT * FROM korvu_ven.nada"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.ErrorCode(), 942);
     }
     // SET ROLE runs as a native step on the connection's session.
-    connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))->Execute({});
+    connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
     EXPECT_EQ(ora::OracleDialectOf(*connection)->Session().role, "KORVU_USER");
 }
 
