@@ -159,21 +159,38 @@ bool sameText(const QString& a, const QString& b) {
 
 std::shared_ptr<const Translation> Dialect::Translate(const QString& sql,
                                                       const ParamTypes& params) {
-    catalog_->Refresh();
-    if (catalog_->Version() != cacheCatalogVersion_ ||
-        routines_.Generation() != cacheRoutineGeneration_) {
-        cache_.clear();
-        cacheSize_ = 0;
-        cacheCatalogVersion_ = catalog_->Version();
-        cacheRoutineGeneration_ = routines_.Generation();
-    }
+    // Reading the schema version locks the file for a moment: a statement
+    // translated before is reused without looking for a second; anything new
+    // looks first.
+    auto checkSchema = [&] {
+        catalog_->Refresh();
+        lastSchemaCheck_ = QDateTime::currentMSecsSinceEpoch();
+        if (catalog_->Version() != cacheCatalogVersion_ ||
+            routines_.Generation() != cacheRoutineGeneration_) {
+            cache_.clear();
+            cacheSize_ = 0;
+            cacheCatalogVersion_ = catalog_->Version();
+            cacheRoutineGeneration_ = routines_.Generation();
+        }
+    };
+    if (QDateTime::currentMSecsSinceEpoch() - lastSchemaCheck_ > 1000 ||
+        routines_.Generation() != cacheRoutineGeneration_)
+        checkSchema();
     const QString types = typesKey(params);
     const size_t hash = qHash(sql) ^ (qHash(types) * 31);
-    auto bucket = cache_.find(hash);
-    if (bucket != cache_.end())
-        for (const CacheEntry& e : *bucket)
-            if (sameText(e.sql, sql) && e.types == types)
-                return e.translation;
+    auto lookup = [&]() -> std::shared_ptr<const Translation> {
+        auto bucket = cache_.find(hash);
+        if (bucket != cache_.end())
+            for (const CacheEntry& e : *bucket)
+                if (sameText(e.sql, sql) && e.types == types)
+                    return e.translation;
+        return nullptr;
+    };
+    if (auto hit = lookup())
+        return hit;
+    checkSchema();
+    if (auto hit = lookup())
+        return hit;
     std::shared_ptr<const Translation> t = ora::Translate(sql, *catalog_, routines_, params);
     ensureRoutines(*t);
     if (!t->secret) {

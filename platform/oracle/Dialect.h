@@ -110,6 +110,7 @@ private:
     QHash<size_t, std::vector<CacheEntry>> cache_;
     int cacheSize_ = 0;
     quint64 cacheCatalogVersion_ = 0;
+    qint64 lastSchemaCheck_ = 0; // steady clock, ms
     quint64 cacheRoutineGeneration_ = 0;
     QHash<QString, quint64> installedRoutines_;
 };
