@@ -43,8 +43,21 @@ QString readFile(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-// NAME TYPE VALUE lines: number 1 | text abc | date 2024-03-01 [hh:mm:ss] | null
-ora::Binds readParams(const QString& path) {
+// The first value of a SQLite query on the database (for parameters that
+// depend on the data, such as a packing list that exists).
+QVariant firstValue(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    QVariant v;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        v = ora::ColumnToVariant(stmt, 0, ora::OraType::Unknown);
+    sqlite3_finalize(stmt);
+    return v;
+}
+
+// NAME TYPE VALUE lines: number 1 | text abc | date 2024-03-01 [hh:mm:ss] |
+// null | query <SQLite SELECT whose first value is taken>
+ora::Binds readParams(const QString& path, sqlite3* db) {
     ora::Binds binds;
     for (const QString& raw : readFile(path).split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
@@ -62,6 +75,8 @@ ora::Binds readParams(const QString& path) {
                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         else if (parts[1] == QLatin1String("null"))
             binds.push_back({parts[0], QVariant()});
+        else if (parts[1] == QLatin1String("query"))
+            binds.push_back({parts[0], firstValue(db, value)});
         else
             binds.push_back({parts[0], value});
     }
@@ -229,7 +244,7 @@ int main(int argc, char** argv) {
         }
         const QString oracleSql = readFile(dir.filePath(f));
         const QString handSql = readFile(handPath);
-        const ora::Binds binds = readParams(dir.filePath(name + QStringLiteral(".params")));
+        const ora::Binds binds = readParams(dir.filePath(name + QStringLiteral(".params")), db);
         try {
             auto t = dialect.Translate(oracleSql, ora::TypesOf(binds));
             Outcome a, b;
