@@ -192,6 +192,8 @@ std::vector<Token> Tokenize(const QString& sql) {
                 fail(sql, start, 1740, QStringLiteral("missing double quote in identifier"));
             if (end == i + 1)
                 fail(sql, start, 1741, QStringLiteral("illegal zero-length identifier"));
+            if (sql.mid(i + 1, end - i - 1).contains(QChar(0)))
+                fail(sql, start, 911, QStringLiteral("invalid character"));
             push(Tok::QuotedIdent, sql.mid(i + 1, end - i - 1), start, end + 1 - start);
             i = end + 1;
             continue;

@@ -116,6 +116,11 @@ QString quote(const QString& name) {
 QString literal(const QString& text) {
     QString s = text;
     s.replace(QLatin1Char('\''), QLatin1String("''"));
+    // SQLite reads statement text up to a NUL: a NUL inside a literal is
+    // spelled as char(0).
+    if (s.contains(QChar(0)))
+        return QStringLiteral("('") + s.replace(QChar(0), QStringLiteral("' || char(0) || '")) +
+               QStringLiteral("')");
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
@@ -996,6 +1001,8 @@ private:
             col.name = it.name;
             col.type = it.te.null && it.te.type == OraType::Unknown ? OraType::Text : it.te.type;
             QString sqlName = it.name;
+            if (sqlName.contains(QChar(0))) // SQLite would cut the name there
+                sqlName = QStringLiteral("COLUMN#%1").arg(out.cols.size() + 1);
             if (!top) {
                 int n = 1;
                 while (emitted.contains(foldAscii(sqlName)))

@@ -76,6 +76,14 @@ TEST_F(Translation, EmptyTextIsNull) {
               "nada");
 }
 
+TEST_F(Translation, LiteralsMayHoldAnyCharacter) {
+    const QString sql =
+        QStringLiteral("SELECT REPLACE('a") + QChar(0) + QStringLiteral("''b', CHR(0), '-') FROM dual");
+    EXPECT_EQ(Text(sql), "a-'b");
+    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT 1 \"a") + QChar(0) + QStringLiteral("\" FROM dual"))
+                    .startsWith("ORA-00911: invalid character"));
+}
+
 TEST_F(Translation, ConcatenationTreatsNullAsEmptyAndConvertsNumbersAndDates) {
     EXPECT_EQ(Text(QStringLiteral("SELECT 'a' || NULL || 5 || 0.5 || -1.25 FROM dual")),
               "a5.5-1.25");

@@ -5,7 +5,7 @@
 # when clang is not installed; non-zero when the fuzzer finds a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:?build directory}"
+build="$(mkdir -p "${1:?build directory}" && cd "$1" && pwd)"
 seconds="${2:-30}"
 if ! command -v clang++-14 >/dev/null 2>&1; then
   echo "run-fuzz: clang++-14 not installed, skipping" >&2
@@ -20,4 +20,4 @@ cd "$work"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build/fuzz_oracle_sql" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-  -print_final_stats=1 -dict="$here/oracle.dict" corpus 2>&1 | tail -n 25
+  -error_exitcode=1 -timeout_exitcode=1 -print_final_stats=1 -dict="$here/oracle.dict" corpus 2>&1 | tail -n 25
