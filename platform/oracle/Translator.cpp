@@ -655,9 +655,6 @@ private:
             }
             out.sql += QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", "));
         }
-        if (!top || s->parenthesized) {
-            // Names of a compound used as a table: the first branch's emitted names.
-        }
         return out;
     }
 
@@ -856,7 +853,7 @@ private:
             TE te;
             Expr* expr = nullptr;
             QString name;
-            bool quotedName = false;
+            bool aliased = false; // named by an alias, which ORDER BY may use
         };
         std::vector<Item> items;
         for (const SelectItem& si : b->items) {
@@ -895,6 +892,7 @@ private:
             it.expr = si.expr;
             if (si.hasAlias) {
                 it.name = si.alias;
+                it.aliased = true;
             } else if (si.expr->kind == EK::Name && si.expr->isColumn) {
                 it.name = si.expr->name.parts.back();
             } else {
@@ -939,22 +937,13 @@ private:
                          "ORDER BY item must be the number of a SELECT-list expression");
             } else if (o.expr->kind == EK::Name && o.expr->name.parts.size() == 1) {
                 int matches = 0;
+                // A select item's alias first, then a column of the tables.
                 for (size_t i = 0; i < items.size(); ++i)
-                    if (b->items.size() > i && b->items[i].hasAlias &&
-                        items[i].name == o.expr->name.parts[0]) {
+                    if (items[i].aliased && items[i].name == o.expr->name.parts[0]) {
                         if (matches == 0)
                             position = static_cast<int>(i) + 1;
                         ++matches;
                     }
-                if (matches == 0) {
-                    // An unaliased column of the select list by its name.
-                    for (size_t i = 0; i < items.size(); ++i)
-                        if (items[i].name == o.expr->name.parts[0] &&
-                            !(b->items.size() > i && b->items[i].hasAlias) && items[i].expr &&
-                            items[i].expr->kind == EK::Name) {
-                            // Resolved below as an expression: same column.
-                        }
-                }
                 if (matches > 1)
                     fail(o.expr->pos, 960, "ambiguous column naming in select list");
             }

@@ -346,6 +346,13 @@ TEST_F(Compound, SetOperatorsAndTheirOrdering) {
                     .startsWith("ORA-01785: ORDER BY item must be the number of a SELECT-list expression"));
 }
 
+TEST_F(Compound, OrderByAnAliasAfterAStar) {
+    auto r = Run(QStringLiteral("SELECT p.*, 100 - p.sequencial_pedido ordem FROM korvu_ven.pedido p ORDER BY ordem"));
+    ASSERT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.rows[0][0].toInt(), 12);
+    EXPECT_EQ(r.rows[2][0].toInt(), 10);
+}
+
 TEST_F(Compound, OuterMarkerOnTheOnlyTableFilters) {
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido p WHERE p.sequencial_romaneio(+) = 500")), "1");
 }
