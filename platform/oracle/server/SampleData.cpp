@@ -322,7 +322,42 @@ public:
     }
 
     Rng rng;
-    std::map<QString, qint64> counts;
+
+    // Rows written per table.
+    std::map<QString, qint64> Counts() const {
+        const std::pair<const char*, const sql::Stmt*> all[] = {
+            {"KORVU_FIS.EMPRESA", &company_},
+            {"KORVU_VEN.PARAMETROS", &parameters_},
+            {"KORVU_PCP.PARAMETROS", &pcpParameters_},
+            {"KORVU_FIN.REGIAO_VENDA", &region_},
+            {"KORVU_FIN.REGIAO_USUARIO", &regionUser_},
+            {"KORVU_VEN.EQUIPE_VENDA", &team_},
+            {"KORVU_VEN.EQUIPE_VENDA_USUARIO", &teamUser_},
+            {"KORVU_RH.FUNCIONARIO", &employee_},
+            {"KORVU.EMPRESA_USUARIO", &companyUser_},
+            {"KORVU_VEN.LINHA", &line_},
+            {"KORVU_VEN.PRODUTO", &product_},
+            {"KORVU_FIN.REPRESENTANTE", &agent_},
+            {"KORVU_FIN.CLIENTE", &customer_},
+            {"KORVU_PCP.PRATELEIRA", &shelf_},
+            {"KORVU_PCP.ITEM_PRATELEIRA", &shelfSlot_},
+            {"KORVU_VEN.ROMANEIO", &packingList_},
+            {"KORVU_VEN.PEDIDO", &order_},
+            {"KORVU_VEN.ITEM_PEDIDO", &item_},
+            {"KORVU_VEN.ITEM_PEDIDO_LOTE", &box_},
+            {"KORVU_MAT.NOTA_SAIDA", &invoice_},
+            {"KORVU_PCP.TABELA_PCP", &pcp_},
+            {"KORVU_PCP.ITEM_TABELA_PCP", &pcpItem_},
+            {"KORVU_PCP.LOTE_ENTRADA", &lot_},
+            {"KORVU_PCP.QUARTEIO", &quarter_},
+            {"KORVU_PEC.LOTE_ABATE", &slaughterLot_},
+            {"KORVU_PEC.REGISTRO_ABATE", &carcass_},
+        };
+        std::map<QString, qint64> out;
+        for (const auto& [name, st] : all)
+            out[QString::fromLatin1(name)] = st->RowsRun();
+        return out;
+    }
 
     // -------------------------------------------------- reference rows
     void Companies() {
@@ -340,27 +375,27 @@ public:
                 .Text(c.uf)
                 .Int(c.sif)
                 .Blob(logo);
-            run(company_, "KORVU_FIS.EMPRESA");
+            company_.Run();
             if (c.hasParameters) {
                 parameters_.Int(c.code).Text(c.mode).Opt(c.exibe);
-                run(parameters_, "KORVU_VEN.PARAMETROS");
+                parameters_.Run();
             }
             if (c.traceMask) {
                 pcpParameters_.Int(c.code).Text(c.traceMask);
-                run(pcpParameters_, "KORVU_PCP.PARAMETROS");
+                pcpParameters_.Run();
             }
         }
         for (int i = 0; i < int(kRegions.size()); ++i) {
             region_.Int(i + 1).Text(kRegions[size_t(i)]);
-            run(region_, "KORVU_FIN.REGIAO_VENDA");
+            region_.Run();
         }
         for (int i = 0; i < int(kTeams.size()); ++i) {
             team_.Int(i + 1).Text(kTeams[size_t(i)]);
-            run(team_, "KORVU_VEN.EQUIPE_VENDA");
+            team_.Run();
         }
         for (const Line& l : kLines) {
             line_.Int(l.seq).Int(l.code).Text(l.name).Text(l.abbreviation);
-            run(line_, "KORVU_VEN.LINHA");
+            line_.Run();
         }
         for (const Product& p : kProducts) {
             const int lineSeq = p.line / 10;
@@ -371,7 +406,7 @@ public:
                 .Int(p.piece)
                 .Int(lineSeq)
                 .Text(std::string_view("KG"));
-            run(product_, "KORVU_VEN.PRODUTO");
+            product_.Run();
         }
         // Shelves: corridors A-F, 8 shelves each, 5 levels of 8 positions.
         qint64 slot = 1;
@@ -379,11 +414,11 @@ public:
             for (int n = 1; n <= 8; ++n) {
                 const qint64 shelf = corridor * 8 + n;
                 shelf_.Int(shelf).Text(std::string(1, char('A' + corridor))).Int(n);
-                run(shelf_, "KORVU_PCP.PRATELEIRA");
+                shelf_.Run();
                 for (int level = 1; level <= 5; ++level)
                     for (int position = 1; position <= 8; ++position) {
                         shelfSlot_.Int(slot++).Int(shelf).Int(level).Int(position);
-                        run(shelfSlot_, "KORVU_PCP.ITEM_PRATELEIRA");
+                        shelfSlot_.Run();
                     }
             }
         }
@@ -412,25 +447,25 @@ public:
         };
         for (const Employee& e : people) {
             employee_.Int(e.code).Text(e.name).Text(e.user).Opt(e.allRegions).Text(e.role);
-            run(employee_, "KORVU_RH.FUNCIONARIO");
+            employee_.Run();
         }
         for (int i = 0; i < 20; ++i) {
             const std::string name = std::string(kFirstNames[size_t(i + 3) % kFirstNames.size()]) +
                                      " " + kSurnames[size_t(i * 7 + 2) % kSurnames.size()] + " " +
                                      kSurnames[size_t(i * 5 + 11) % kSurnames.size()];
             employee_.Int(101 + i).Text(name).Null().Null().Text(std::string_view("Motorista"));
-            run(employee_, "KORVU_RH.FUNCIONARIO");
+            employee_.Run();
         }
         for (int region : {1, 2}) {
             regionUser_.Int(region).Text(std::string_view("REGIONAL"));
-            run(regionUser_, "KORVU_FIN.REGIAO_USUARIO");
+            regionUser_.Run();
         }
         const std::pair<int, const char*> memberships[] = {
             {1, "DEMO"}, {2, "DEMO"},     {3, "DEMO"},     {4, "DEMO"},       {5, "DEMO"},
             {6, "DEMO"}, {1, "VENDEDOR"}, {2, "VENDEDOR"}, {1, "SEMCADASTRO"}};
         for (auto [teamId, user] : memberships) {
             teamUser_.Int(teamId).Text(user);
-            run(teamUser_, "KORVU_VEN.EQUIPE_VENDA_USUARIO");
+            teamUser_.Run();
         }
         const std::pair<const char*, std::vector<int>> grants[] = {
             {"DEMO", {1, 2, 3, 4, 5, 6}}, {"REGIONAL", {1, 3, 4, 6}}, {"RESTRITO", {1, 2}},
@@ -438,7 +473,7 @@ public:
         for (const auto& [user, companies] : grants)
             for (int c : companies) {
                 companyUser_.Text(user).Int(c);
-                run(companyUser_, "KORVU.EMPRESA_USUARIO");
+                companyUser_.Run();
             }
     }
 
@@ -474,7 +509,7 @@ public:
                                      " Representações Comerciais Ltda";
             const auto& city = kCities[size_t(a) % kCities.size()];
             agent_.Int(a).Text(name).Text(city.first).Text(city.second);
-            run(agent_, "KORVU_FIN.REPRESENTANTE");
+            agent_.Run();
         }
         agents_ = agents;
     }
@@ -490,7 +525,7 @@ public:
             .Text(plate)
             .Text(seal)
             .Text(container);
-        run(packingList_, "KORVU_VEN.ROMANEIO");
+        packingList_.Run();
     }
 
     struct OrderSpec {
@@ -517,7 +552,7 @@ public:
             .Int(o.issued)
             .Opt(o.invoiced)
             .Text(o.notes ? o.notes : "");
-        run(order_, "KORVU_VEN.PEDIDO");
+        order_.Run();
     }
 
     qint64 Item(qint64 order, int productCode, double quantity) {
@@ -527,7 +562,7 @@ public:
             .Int(ProductSeq(productCode))
             .Real(quantity)
             .Real(std::round((18 + rng.Unit() * 40) * 100) / 100);
-        run(item_, "KORVU_VEN.ITEM_PEDIDO");
+        item_.Run();
         return id;
     }
 
@@ -541,18 +576,18 @@ public:
             .Opt(packingList)
             .Int(issued)
             .Real(value);
-        run(invoice_, "KORVU_MAT.NOTA_SAIDA");
+        invoice_.Run();
     }
 
     void ProductionOrder(qint64 id, int company, const std::string& description, qint64 when) {
         pcp_.Int(id).Int(company).Text(description).Int(when);
-        run(pcp_, "KORVU_PCP.TABELA_PCP");
+        pcp_.Run();
     }
 
     qint64 ProductionOrderItem(qint64 order, int productCode, const std::string& code) {
         const qint64 id = nextPcpItem_++;
         pcpItem_.Int(id).Int(order).Int(ProductSeq(productCode)).Text(code);
-        run(pcpItem_, "KORVU_PCP.ITEM_TABELA_PCP");
+        pcpItem_.Run();
         return id;
     }
 
@@ -564,7 +599,7 @@ public:
             .Int(midnight(day))
             .Int(traced ? 1 : 0)
             .Text(rng.Pick(kFarms));
-        run(slaughterLot_, "KORVU_PEC.LOTE_ABATE");
+        slaughterLot_.Run();
         return id;
     }
 
@@ -575,7 +610,7 @@ public:
             .Int(midnight(day))
             .Int(id % 1000 + 1)
             .Real(rng.Weight(240, 330));
-        run(carcass_, "KORVU_PEC.REGISTRO_ABATE");
+        carcass_.Run();
         return id;
     }
 
@@ -591,7 +626,7 @@ public:
             .Int(b.produced)
             .Int(b.moved)
             .Opt(b.shelfSlot);
-        run(box_, "KORVU_VEN.ITEM_PEDIDO_LOTE");
+        box_.Run();
         ++boxes;
         if (!b.lot)
             return;
@@ -615,14 +650,14 @@ public:
             .Opt(l.standardWeight)
             .Real(l.tare)
             .Int(b.pieces);
-        run(lot_, "KORVU_PCP.LOTE_ENTRADA");
+        lot_.Run();
         if (l.carcass) {
             quarter_.Int(nextQuarter_++)
                 .Int(*l.carcass)
                 .Int(lotId)
                 .Int(ProductSeq(b.shipped))
                 .Real(b.weight);
-            run(quarter_, "KORVU_PCP.QUARTEIO");
+            quarter_.Run();
         }
     }
 
@@ -636,11 +671,6 @@ public:
     qint64 boxes = 0;
 
 private:
-    void run(sql::Stmt& st, const char* table) {
-        st.Run();
-        ++counts[QString::fromLatin1(table)];
-    }
-
     void addCustomer(int code, const char* name, int region, bool account) {
         const auto& city = kCities[size_t(code * 7) % kCities.size()];
         char cnpj[24];
@@ -655,7 +685,7 @@ private:
             .Text(city.second)
             .Int(region)
             .Text(account ? conta : "");
-        run(customer_, "KORVU_FIN.CLIENTE");
+        customer_.Run();
     }
 
     sqlite3* db_;
@@ -1122,6 +1152,7 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         QStringList hashes;
         for (int i = 0; i < users.size(); ++i)
             hashes << HashPassword(options.userPassword, iterations);
+        hashes << HashPassword(options.rolePassword.toUpper(), iterations);
         return hashes;
     });
 
@@ -1138,7 +1169,8 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
     SampleStats stats;
     try {
         if (sqlite3_open_v2(temporary.toUtf8().constData(), &db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot create %1: %2")
                                 .arg(nativePath(temporary), QString::fromUtf8(sqlite3_errmsg(db))));
         sql::Exec(db,
@@ -1172,15 +1204,17 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
             }
             sql::Stmt role(
                 db, "UPDATE \"SYS.DBA_ROLES\" SET PASSWORD_HASH = ? WHERE ROLE = 'KORVU_USER'");
-            role.Text(HashPassword(options.rolePassword.toUpper(), iterations));
+            role.Text(hashes.back());
             role.Run();
-            w.counts[QStringLiteral("SYS.DBA_USERS")] = users.size();
-            stats.rows = w.counts;
+            stats.rows = w.Counts();
+            stats.rows[QStringLiteral("SYS.DBA_USERS")] = users.size();
             stats.boxes = w.boxes;
         }
         CreateIndexes(db);
         sql::Exec(db, "COMMIT");
-        sql::Exec(db, "ANALYZE");
+        // Statistics for the planner, from a sample of each index: as good for
+        // choosing joins and much faster than reading every row.
+        sql::Exec(db, "PRAGMA analysis_limit = 2000; ANALYZE");
         sql::Exec(db, "PRAGMA journal_mode = DELETE");
         if (sqlite3_close(db) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot finish %1").arg(nativePath(temporary)));

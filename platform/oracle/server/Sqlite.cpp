@@ -59,6 +59,7 @@ void Stmt::Run() {
     while (Step()) {
     }
     Reset();
+    ++runs_;
 }
 
 void Stmt::Reset() {

@@ -59,12 +59,15 @@ public:
     bool ColumnIsNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
     QString ColumnText(int i) const;
     sqlite3_stmt* Handle() const { return st_; }
+    // Rows written by Run so far.
+    qint64 RowsRun() const { return runs_; }
 
 private:
     void check(int rc);
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
     int col_ = 0;
+    qint64 runs_ = 0;
 };
 
 template <class T>
