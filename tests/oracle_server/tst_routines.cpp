@@ -1,5 +1,6 @@
 // The server's routines, logons and roles, called through the dialect's routine
 // registry the way the dialect calls them, each session on its own connection.
+#include "RoutineFixture.h"
 #include "SampleFixture.h"
 #include "core/Exception.h"
 #include "oracle/server/SampleData.h"
@@ -16,10 +17,7 @@ using fixture::Db;
 namespace {
 
 ora::RoutineRegistry& registry() {
-    static ora::RoutineRegistry r;
-    static const bool registered = (oracle::server::RegisterServerRoutines(r), true);
-    (void)registered;
-    return r;
+    return fixture::Registry();
 }
 
 // One logged-on session: a connection of its own and the dialect's state.
