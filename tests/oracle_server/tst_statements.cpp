@@ -366,3 +366,50 @@ TEST(ServerContract, CallsOfTheModuleRunThroughTheDialect) {
     EXPECT_TRUE(
         host.Rows(QStringLiteral("select * from korvu_fis.inconsistencia_contabilizacao")).empty());
 }
+
+namespace {
+
+QString sqlitePlan(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+        return {};
+    }
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) +
+                QLatin1Char('\n');
+    sqlite3_finalize(st);
+    return plan;
+}
+
+} // namespace
+
+// The detail statements as the dialect translates them reach items, boxes, lots
+// and invoices through indexes: the box table is never scanned, neither whole
+// nor per order.
+TEST(ReportStatements, DetailStatementsReachBoxesThroughIndexes) {
+    for (const char* file : {"detail_region_v1.sql", "detail_team_v1.sql"}) {
+        Oracle oracle("DEMO");
+        const auto t = oracle.dialect().Translate(
+            statement(file), {{QStringLiteral("EMPRESA"), ora::OraType::Number},
+                              {QStringLiteral("SEQ_ROM"), ora::OraType::Number}});
+        // Running it once registers the routines it calls, which EXPLAIN needs.
+        oracle.Rows(statement(file), packingList(1, 500));
+        const QString plan = sqlitePlan(oracle.dialect().Db(), t->sql);
+        EXPECT_TRUE(
+            plan.contains(QStringLiteral("SEARCH IPL USING INDEX KORVU_VEN.ITEM_PEDIDO_LOTE_IX1")))
+            << file << "\n"
+            << plan.toStdString();
+        for (const QString& line : plan.split(QLatin1Char('\n'))) {
+            for (const char* table : {"ITP", "IPL", "LE", "LEE", "N"}) {
+                EXPECT_FALSE(line.trimmed() ==
+                                 QStringLiteral("SCAN %1").arg(QLatin1String(table)) ||
+                             line.startsWith(QStringLiteral("SCAN %1 ").arg(QLatin1String(table))))
+                    << file << ": " << line.toStdString() << "\n"
+                    << plan.toStdString();
+            }
+        }
+    }
+}
