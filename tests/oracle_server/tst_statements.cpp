@@ -413,3 +413,61 @@ TEST(ReportStatements, DetailStatementsReachBoxesThroughIndexes) {
         }
     }
 }
+
+// The date filters of the report on packing list 503, whose boxes sit on the
+// boundaries: the label range includes its whole end day, the movement range
+// ends at midnight, the version-1 production range compares print times.
+TEST(ReportStatements, DateFiltersKeepTheirBoundaries) {
+    const QString base = statement("detail_region_v1.sql");
+    const QString last = QStringLiteral("AND PED.SEQUENCIAL_ROMANEIO = :SEQ_ROM");
+    ASSERT_TRUE(base.contains(last));
+    const auto at = [](int d, int m, int h = 0, int mi = 0) {
+        return QDateTime(QDate(2024, m, d), QTime(h, mi), Qt::UTC);
+    };
+    struct Case {
+        const char* what;
+        QString condition;
+        ora::Binds binds;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"label",
+         QStringLiteral("AND LE.DATA_ETIQUETA between :DT_ETQ_INI and :DT_ETQ_FIM + 0.99999"),
+         {{QStringLiteral("DT_ETQ_INI"), at(1, 3)}, {QStringLiteral("DT_ETQ_FIM"), at(31, 3)}},
+         {QStringLiteral("24033100000011001"), QStringLiteral("24033100000013001")}},
+        {"movement",
+         QStringLiteral("AND IPL.DATA_MOVIMENTACAO between :DT_MOVIM_INI and :DT_MOVIM_FIM"),
+         {{QStringLiteral("DT_MOVIM_INI"), at(1, 3)}, {QStringLiteral("DT_MOVIM_FIM"), at(31, 3)}},
+         {QStringLiteral("24033100000011001"), QStringLiteral("24033100000013001")}},
+        {"production, version 1",
+         QStringLiteral("AND LE.DATA_IMPRESSA between TO_DATE('01/03/2024', 'DD/MM/YYYY') AND "
+                        "TO_DATE('31/03/2024', 'DD/MM/YYYY')"),
+         {},
+         {QStringLiteral("24033100000012001"), QStringLiteral("24033100000013001")}},
+    };
+    Oracle oracle("DEMO");
+    for (const Case& c : cases) {
+        ora::Binds binds = packingList(1, 503);
+        binds.insert(binds.end(), c.binds.begin(), c.binds.end());
+        QString sql = base;
+        sql.replace(last, last + QLatin1Char('\n') + c.condition);
+        QStringList got;
+        for (const QVariantMap& r : oracle.Rows(sql, binds))
+            got << r.value(QStringLiteral("CAIXA")).toString();
+        got.sort();
+        EXPECT_EQ(c.boxes, got) << c.what;
+    }
+}
+
+TEST(ReportStatements, PackingListNotesListEveryOrder) {
+    Oracle oracle("DEMO");
+    const auto rows = oracle.Rows(
+        QStringLiteral(
+            "SELECT SEQUENCIAL_PEDIDO, TRIM(OBSERVACAO) OBSERVACAO FROM KORVU_VEN.PEDIDO"
+            " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO ORDER BY SEQUENCIAL_PEDIDO"),
+        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), 500.0}});
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(QStringLiteral("Entregar pela manhã. Conferir lacre e temperatura na chegada."),
+              rows[0].value(QStringLiteral("OBSERVACAO")).toString());
+    EXPECT_TRUE(rows[1].value(QStringLiteral("OBSERVACAO")).isNull());
+}
