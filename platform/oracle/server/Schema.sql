@@ -11,8 +11,8 @@
 -- table and an index on every foreign key and on the columns the reports filter
 -- on (packing list, order, box number, the date ranges).
 --
--- Server-internal objects live in schema SYS (logons, roles, grants, the
--- accounting rules); per-session objects (the session table and the
+-- Server-internal objects live in schema SYS (logons, roles and who holds
+-- them); per-session objects (the session table and the
 -- accounting inconsistencies) are not here: each connection creates them as
 -- TEMP tables at logon, so a session sees only its own rows.
 
