@@ -1,8 +1,12 @@
 #include "core/StringList.h"
 
-
 StringList::StringList(std::initializer_list<QString> lines) : lines_(lines) {}
 StringList::StringList(QStringList lines) : lines_(std::move(lines)) {}
+
+void StringList::changing() {
+    if (OnChanging)
+        OnChanging();
+}
 
 void StringList::changed() {
     if (OnChange)
@@ -10,33 +14,41 @@ void StringList::changed() {
 }
 
 void StringList::Add(const QString& line) {
+    changing();
     lines_.append(line);
     changed();
 }
 
 void StringList::Insert(int index, const QString& line) {
+    changing();
     lines_.insert(index, line);
     changed();
 }
 
 void StringList::Delete(int index) {
+    changing();
     lines_.removeAt(index);
     changed();
 }
 
 void StringList::Put(int index, const QString& line) {
+    changing();
     lines_[index] = line;
     changed();
 }
 
 void StringList::Clear() {
+    changing();
     lines_.clear();
     changed();
 }
 
-void StringList::Assign(const StringList& other) { SetLines(other.lines_); }
+void StringList::Assign(const StringList& other) {
+    SetLines(other.lines_);
+}
 
 void StringList::SetLines(QStringList lines) {
+    changing();
     lines_ = std::move(lines);
     changed();
 }

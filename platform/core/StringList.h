@@ -9,7 +9,8 @@
 // An ordered list of text lines, as SQL texts and NAME=VALUE parameter lists are
 // held. Text joins the lines with CR LF (each line ended by it); SetText splits on
 // CR LF, LF or CR. Value(name) finds the first NAME=VALUE line whose name matches
-// without regard to letter case. OnChange runs after every change.
+// without regard to letter case. OnChanging runs before every change (a failure
+// there leaves the list as it was); OnChange runs after every change.
 class EXPEDICAO_CORE_EXPORT StringList {
 public:
     StringList() = default;
@@ -35,14 +36,16 @@ public:
 
     // NAME=VALUE access.
     int IndexOfName(const QString& name) const;
-    QString Value(const QString& name) const;      // empty when missing
+    QString Value(const QString& name) const; // empty when missing
     void SetValue(const QString& name, const QString& value);
     static QString NameOf(const QString& line);
     static QString ValueOf(const QString& line);
 
+    std::function<void()> OnChanging;
     std::function<void()> OnChange;
 
 private:
+    void changing();
     void changed();
     QStringList lines_;
 };

@@ -10,7 +10,12 @@
 namespace db {
 
 class Connection;
+class TDatabase;
 class TQuery;
+
+namespace detail {
+void handleLost(TDatabase* database);
+}
 
 // A database connection component. It either opens a connection of its own from
 // its parameter list, or adopts an open connection handle of its session (the
@@ -20,17 +25,22 @@ class TQuery;
 // States: Detached (no handle); Adopted (SetHandle with a handle of the same
 // session; AfterConnect does not run); SelfOpened (Open, or a query that needs
 // the connection while detached; AfterConnect runs after the logon).
+//
+// Everything in this layer runs on one thread (the user interface's).
+// Failures are EDatabaseError.
 class EXPEDICAO_DB_EXPORT TDatabase {
 public:
     enum class State { Detached, Adopted, SelfOpened };
 
     TDatabase();
     // Closes its datasets and a connection of its own; releases an adopted one.
+    // Databases that borrow its own connection are released too.
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
 
-    // The alias queries name. Two live databases of one session may not share it.
+    // The alias queries name. Two live databases of one session may not share
+    // it. Name, driver and session cannot change while a handle is attached.
     const QString& DatabaseName() const;
     void SetDatabaseName(const QString& name);
 
@@ -44,7 +54,8 @@ public:
     const StringList& Params() const;
 
     bool LoginPrompt() const;
-    void SetLoginPrompt(bool prompt); // only false is supported: there is no login dialog
+    // Only false: there is no login dialog, so true raises EDatabaseError.
+    void SetLoginPrompt(bool prompt);
 
     const QString& SessionName() const;
     void SetSessionName(const QString& name);
@@ -54,14 +65,18 @@ public:
     // Adopts a handle (releasing any attached one first) or, with nullptr,
     // releases the attached one. Adopting checks that the handle belongs to this
     // database's session: "Database handle owned by a different session"
-    // otherwise, and the database stays detached.
+    // otherwise, and the database stays detached. A value that is no open
+    // handle ("Invalid database handle") is only compared, never followed.
+    // When the owner of an adopted handle closes it, this database's queries
+    // close and it is detached.
     void SetHandle(DbHandle handle);
 
     State ConnectionState() const;
     bool Connected() const;
 
     // Opens a connection of its own with Params (then runs AfterConnect); does
-    // nothing when already connected.
+    // nothing when already connected. An unknown driver or a failed logon
+    // raises EDatabaseError with the driver's message (never the password).
     void Open();
     // Closes its datasets, then closes an own connection or releases an adopted
     // handle.
@@ -87,12 +102,15 @@ public:
     struct Private;
 
 private:
+    friend void detail::handleLost(TDatabase* database);
     std::unique_ptr<Private> d;
 };
 
 // Opens a connection that is not tied to a component: what a host does to get a
 // handle to hand over. The handle belongs to the named session until
-// CloseHandle.
+// CloseHandle, which releases the databases that adopted it. CloseHandle
+// refuses a handle that a database opened for itself (close that database).
+// Ending the session closes its handles too.
 EXPEDICAO_DB_EXPORT DbHandle OpenHandle(const QString& sessionName, const QString& driverName,
                                         const StringList& params);
 EXPEDICAO_DB_EXPORT void CloseHandle(DbHandle handle);

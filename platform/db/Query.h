@@ -15,7 +15,10 @@ namespace db {
 class TQuery;
 
 // A named parameter of a query. A name that occurs several times in the SQL is
-// one parameter: its value serves every occurrence.
+// one parameter: its value serves every occurrence. When the query runs, the
+// value is converted to the data type (texts read with the module's decimal
+// separator and short date format); a value that does not convert raises
+// EDatabaseError naming the parameter.
 class EXPEDICAO_DB_EXPORT TParam {
 public:
     explicit TParam(QString name) : name_(std::move(name)) {}
@@ -36,8 +39,8 @@ public:
     void SetAsDate(const QDate& value);
     void SetAsDateTime(const QDateTime& value);
 
-    double AsFloat() const;
-    QString AsString() const;
+    double AsFloat() const;   // 0 for NULL; EDatabaseError when not a number
+    QString AsString() const; // as TField::AsString; empty for NULL
 
 private:
     QString name_;
@@ -57,13 +60,20 @@ public:
     // decimal separator, dates in its short date format (date-times with the
     // time when it is not midnight), NULL as an empty text.
     QString AsString() const;
-    double AsFloat() const;     // EDatabaseError when the value is not a number
+    // Numbers: 0 for NULL, texts read with the module's decimal separator,
+    // EDatabaseError when the value is not a number. AsInteger rounds.
+    double AsFloat() const;
     qint64 AsInteger() const;
+    // A null QDateTime for NULL; texts read in the short date format;
+    // EDatabaseError for a value that is not a date.
     QDateTime AsDateTime() const;
-    QVariant AsVariant() const; // null QVariant for NULL
+    QVariant
+    AsVariant() const; // null QVariant for NULL; qlonglong, double, QDateTime, QString, QByteArray
     QByteArray AsBytes() const;
 
-    // For float fields: a number pattern such as "0.000" used by DisplayText.
+    // For number fields a FormatFloat pattern such as "0.000", for date
+    // fields a FormatDateTime pattern; used by DisplayText. Reset by each Open
+    // (set it in AfterOpen).
     const QString& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(const QString& format) { displayFormat_ = format; }
     // What a grid or report shows: AsString, or the value in DisplayFormat.
@@ -77,22 +87,48 @@ private:
     QString name_;
     FieldType type_;
     QString displayFormat_;
+    // The last text AsString gave, whose buffer is reused when the caller has
+    // let go of it (implicit sharing keeps a kept copy intact).
+    mutable QString text_;
 };
 
 // A query on a database named by alias. SQL is a list of lines; changing it
 // closes the query and re-reads the parameters from the text (values of
 // parameters that keep their name are kept). Parameters are written :NAME (or
 // :1) outside string literals, quoted identifiers and comments, and bound by
-// name, letter case ignored.
+// name, letter case ignored (see db/SqlParams.h). A parameter needs a value or
+// a data type before the query runs; one with a type and no value is NULL.
 //
 // Rows are fetched as they are needed and kept in a compact store, so moving
-// back and to any row works; RecordCount fetches all rows.
+// back and to any row works; RecordCount and Last fetch all rows. The server's
+// cursor is let go as soon as the last row has arrived.
+//
+// Failures (EDatabaseError, naming the parameter, the field or giving the
+// server's message) leave a query that failed to open closed and ready to be
+// used again. Fields exist while the query is open; a TField reference stays
+// valid across Close and a re-open with the same columns, and raises an error
+// when read while the query is closed.
+//
+// Short-lived queries are plain objects without a parent, freed on every path
+// (failures included) by leaving the scope; destroying an open query closes it:
+//
+//     QString userName() {
+//         db::TQuery q;
+//         q.SetDatabaseName(QStringLiteral("Data_Base"));
+//         q.SQL().Add(QStringLiteral("select user \"USER\" from dual"));
+//         q.Open();
+//         return q.FieldByName(QStringLiteral("USER")).AsString();
+//     }
+//
+// (std::make_unique<db::TQuery>() where the query must outlive a block.)
 class EXPEDICAO_DB_EXPORT TQuery : public QObject {
     Q_OBJECT
 public:
     explicit TQuery(QObject* parent = nullptr);
     ~TQuery() override;
 
+    // The database alias (letter case ignored) and session; not changeable
+    // while open.
     const QString& DatabaseName() const;
     void SetDatabaseName(const QString& name);
     const QString& SessionName() const;
@@ -107,26 +143,32 @@ public:
     TParam& ParamByName(const QString& name);
     TParam* FindParam(const QString& name);
 
-    // Opens a statement that returns rows. On failure the query stays closed.
+    // Opens a statement that returns rows (nothing when already open): the
+    // database self-opens when detached, the first row is fetched, then
+    // AfterOpen runs. On failure the query stays closed.
     void Open();
-    // Runs a statement that returns no rows (DML, a block, SET ROLE ...).
+    // Runs a statement that returns no rows (DML, a block, SET ROLE ...),
+    // closing the query first.
     void ExecSQL();
     void Close();
     bool Active() const;
     qint64 RowsAffected() const;
 
-    // Navigation over the result.
+    // Navigation over the result (EDatabaseError when closed). Open and First
+    // set Bof; Next past the last row sets Eof and stays on the last row;
+    // Prior before the first sets Bof; Last sets Eof. A closed query is Bof,
+    // Eof and empty.
     void First();
     void Next();
     void Prior();
     void Last();
-    int MoveBy(int distance);
+    int MoveBy(int distance); // the number of rows actually moved
     bool Eof() const;
     bool Bof() const;
     bool IsEmpty() const;
-    int RecordCount();            // fetches every row
-    int RecNo() const;            // 1-based current row, 0 when empty
-    void SetRecNo(int recNo);     // moves to that row (fetching up to it)
+    int RecordCount();        // fetches every row
+    int RecNo() const;        // 1-based current row, 0 when empty
+    void SetRecNo(int recNo); // moves to that row (fetching up to it; clamped)
     // Rows fetched so far, and fetching more without moving.
     int FetchedCount() const;
     bool FetchedAll() const;
@@ -137,9 +179,15 @@ public:
     // Letter case ignored, accented letters too. EDatabaseError "Field 'X' not found".
     TField& FieldByName(const QString& name);
     TField* FindField(const QString& name);
-    // The value of a cell of any fetched row, without moving (for grids).
+    // A cell of any fetched row (0-based), without moving (for grids): its
+    // value, and its text as DisplayText gives it. Null / empty outside the
+    // fetched rows.
     QVariant CellValue(int row, int column) const;
+    QString CellText(int row, int column) const;
 
+    // Run after every successful Open, and after Close of an open query (not
+    // when the query is destroyed). A failure in AfterOpen propagates and
+    // leaves the query open.
     std::function<void(TQuery&)> AfterOpen;
     std::function<void(TQuery&)> AfterClose;
 
@@ -149,8 +197,12 @@ public:
 signals:
     void Opened();
     void Closed();
-    void Scrolled();       // the current row changed
-    void RowsFetched();    // more rows arrived in the store
+    void Scrolled();    // the current row changed
+    void RowsFetched(); // more rows arrived in the store
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class TField;

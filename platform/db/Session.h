@@ -18,7 +18,8 @@ class EXPEDICAO_DB_EXPORT TSession {
 public:
     // Creates and registers a session; the name must be new.
     explicit TSession(const QString& name);
-    // Closes the session's own databases and unregisters it.
+    // Closes the session's databases and the handles opened in it, and
+    // unregisters it.
     ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;

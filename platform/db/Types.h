@@ -31,7 +31,8 @@ using DbHandle = void*;
 // on any machine, in any zone, on a daylight-saving change day too.
 EXPEDICAO_DB_EXPORT QDateTime WallClock(const QDate& date, const QTime& time = QTime(0, 0));
 EXPEDICAO_DB_EXPORT QDateTime WallClock(const QDateTime& value);
-// Seconds since 1970-01-01 00:00:00 of the wall-clock time, and back.
+// Seconds since 1970-01-01 00:00:00 of the wall-clock time (milliseconds
+// dropped; 0 for an invalid value), and back.
 EXPEDICAO_DB_EXPORT qint64 WallClockSeconds(const QDateTime& value);
 EXPEDICAO_DB_EXPORT QDateTime WallClockFromSeconds(qint64 seconds);
 

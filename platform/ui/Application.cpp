@@ -51,7 +51,9 @@ Exception ToException(std::exception_ptr error) {
     }
 }
 
-Application::Application() : previous_(g_instance) { g_instance = this; }
+Application::Application() : previous_(g_instance) {
+    g_instance = this;
+}
 
 Application::~Application() {
     // Windows first, newest first, while Qt's application still exists.
@@ -67,7 +69,9 @@ Application::~Application() {
         g_instance = previous_;
 }
 
-Application* Application::Instance() { return g_instance; }
+Application* Application::Instance() {
+    return g_instance;
+}
 
 void Application::CreateHandle() {
     if (qApp)
@@ -75,11 +79,14 @@ void Application::CreateHandle() {
     ownQApplication_ = std::make_unique<GuiApplication>(g_argc, g_argv);
 }
 
-bool Application::HandleAllocated() const { return qApp != nullptr; }
+bool Application::HandleAllocated() const {
+    return qApp != nullptr;
+}
 
 void Application::Own(QObject* object) {
-    owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](const auto& p) { return p.isNull(); }),
-                 owned_.end());
+    owned_.erase(
+        std::remove_if(owned_.begin(), owned_.end(), [](const auto& p) { return p.isNull(); }),
+        owned_.end());
     owned_.emplace_back(object);
 }
 
@@ -88,7 +95,9 @@ void Application::ProcessMessages() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void Application::SetOnException(ExceptionHook hook) { onException_ = std::move(hook); }
+void Application::SetOnException(ExceptionHook hook) {
+    onException_ = std::move(hook);
+}
 
 void Application::HandleException(QObject* sender, std::exception_ptr error) noexcept {
     try {

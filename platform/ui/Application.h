@@ -35,12 +35,15 @@ public:
     bool HandleAllocated() const;
 
     // Creates a window owned by this object: freed when this object goes, unless
-    // something frees it first.
+    // something frees it first. A ui::Form also completes its creation here
+    // (AfterConstruction: its creation handler runs).
     template <class T, class... Args>
     T* CreateForm(Args&&... args) {
         CreateHandle();
         auto* form = new T(std::forward<Args>(args)...);
         Own(form);
+        if constexpr (requires { form->AfterConstruction(); })
+            form->AfterConstruction();
         return form;
     }
     void Own(QObject* object);

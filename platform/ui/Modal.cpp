@@ -40,11 +40,20 @@ public:
         box.setText(request.text);
         box.setWindowTitle(request.caption.isEmpty() ? CaptionFor(request.icon) : request.caption);
         switch (request.icon) {
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Confirmation: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::None: break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::None:
+            break;
         }
         const DialogTexts& texts = CurrentDialogTexts();
         QAbstractButton* cancelButton = nullptr;
@@ -82,9 +91,13 @@ ModalHandler* g_handler = nullptr;
 
 } // namespace
 
-ModalHandler& Modal() { return g_handler ? *g_handler : realHandler(); }
+ModalHandler& Modal() {
+    return g_handler ? *g_handler : realHandler();
+}
 
-ModalHandler* SetModalHandler(ModalHandler* handler) { return std::exchange(g_handler, handler); }
+ModalHandler* SetModalHandler(ModalHandler* handler) {
+    return std::exchange(g_handler, handler);
+}
 
 int MessageDlg(const QString& text, MsgIcon icon, int buttons, const QString& caption) {
     MessageRequest request;
@@ -95,7 +108,9 @@ int MessageDlg(const QString& text, MsgIcon icon, int buttons, const QString& ca
     return Modal().MessageBox(request);
 }
 
-void ShowMessage(const QString& text) { MessageDlg(text, MsgIcon::None, mbOK); }
+void ShowMessage(const QString& text) {
+    MessageDlg(text, MsgIcon::None, mbOK);
+}
 
 DialogTexts& CurrentDialogTexts() {
     static DialogTexts texts;
@@ -105,11 +120,16 @@ DialogTexts& CurrentDialogTexts() {
 QString CaptionFor(MsgIcon icon) {
     const DialogTexts& t = CurrentDialogTexts();
     switch (icon) {
-    case MsgIcon::Warning: return t.warning;
-    case MsgIcon::Error: return t.error;
-    case MsgIcon::Information: return t.information;
-    case MsgIcon::Confirmation: return t.confirm;
-    case MsgIcon::None: break;
+    case MsgIcon::Warning:
+        return t.warning;
+    case MsgIcon::Error:
+        return t.error;
+    case MsgIcon::Information:
+        return t.information;
+    case MsgIcon::Confirmation:
+        return t.confirm;
+    case MsgIcon::None:
+        break;
     }
     return QCoreApplication::applicationName();
 }

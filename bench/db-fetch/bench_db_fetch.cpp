@@ -1,0 +1,272 @@
+// Opening a big result through a query and walking it to the end, against a
+// bare sqlite3_step loop over the same statement on the same file. Both read
+// every column of every row: the loop through sqlite3_column_value and
+// sqlite3_value_*, the query through its fields' typed getters (AsInteger,
+// AsFloat, AsDateTime, AsString: every text becomes a QString).
+#include "BenchSupport.h"
+#include "db/Database.h"
+#include "db/Query.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 1000000;
+const char* const kSelect =
+    "SELECT ID, CODIGO, QTDE, LOTE, PESO, PRECO, TARA, DATA, NOME, OBS FROM ITEM";
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void createData(const QString& path) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+          db, "create");
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                       "CREATE TABLE ITEM (ID INTEGER, CODIGO INTEGER, QTDE INTEGER, LOTE INTEGER,"
+                       " PESO NUMBER, PRECO NUMBER, TARA NUMBER, DATA DATE, NOME VARCHAR2(40),"
+                       " OBS VARCHAR2(40)); BEGIN;",
+                       nullptr, nullptr, nullptr),
+          db, "schema");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO ITEM VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr),
+          db, "prepare");
+    char name[64];
+    for (int i = 0; i < kRows; ++i) {
+        sqlite3_bind_int64(st, 1, i + 1);
+        sqlite3_bind_int64(st, 2, i % 5000);
+        sqlite3_bind_int64(st, 3, i % 50);
+        sqlite3_bind_int64(st, 4, 100000 + i % 997);
+        sqlite3_bind_double(st, 5, i * 0.37 + 0.001);
+        sqlite3_bind_double(st, 6, (i % 1000) * 1.25 + 0.01);
+        sqlite3_bind_double(st, 7, 0.5 + (i % 7) * 0.1);
+        sqlite3_bind_int64(st, 8, 1700000000LL + i * 60LL);
+        const int n = std::snprintf(name, sizeof name, "PRODUTO %d", i % 5000);
+        sqlite3_bind_text(st, 9, name, n, SQLITE_TRANSIENT);
+        if (i % 10 == 0)
+            sqlite3_bind_null(st, 10);
+        else
+            sqlite3_bind_text(st, 10, "CAIXA 18 KG", -1, SQLITE_STATIC);
+        check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct Walk {
+    double checksum = 0;
+    double rawBytes = 0; // 8 per number or date, the bytes of each text; NULL 0
+};
+
+// The bare loop, on a connection opened as the driver opens its own.
+Walk bareLoop(const QString& path) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+          db, "open");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
+    Walk w;
+    const int columns = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // The cheapest reading SQLite offers: one call per cell, as the
+        // driver reads too.
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                w.checksum += static_cast<double>(sqlite3_value_int64(v));
+                w.rawBytes += 8;
+                break;
+            case SQLITE_FLOAT:
+                w.checksum += sqlite3_value_double(v);
+                w.rawBytes += 8;
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_value_text(v);
+                const int bytes = sqlite3_value_bytes(v);
+                w.checksum += bytes + text[0];
+                w.rawBytes += bytes;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    check(rc, db, "step");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return w;
+}
+
+Walk queryWalk(const QString& path, bool readFields = true) {
+    db::TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Bench"));
+    database.SetDriverName(QStringLiteral("SQLITE"));
+    database.Params().Add(QStringLiteral("SERVER NAME=") + path);
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Bench"));
+    q.SQL().Add(QString::fromLatin1(kSelect));
+    q.Open();
+    std::vector<db::TField*> fields;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        fields.push_back(&q.Fields(i));
+    Walk w;
+    for (; !q.Eof(); q.Next()) {
+        if (!readFields)
+            continue;
+        // Each field read once with the getter of its type (NULL reads as 0 or
+        // empty), as report code reads them.
+        for (db::TField* f : fields) {
+            switch (f->DataType()) {
+            case db::FieldType::Integer:
+                w.checksum += static_cast<double>(f->AsInteger());
+                break;
+            case db::FieldType::Float:
+                w.checksum += f->AsFloat();
+                break;
+            case db::FieldType::DateTime:
+                w.checksum += static_cast<double>(f->AsDateTime().toSecsSinceEpoch());
+                break;
+            default: {
+                const QString text = f->AsString();
+                w.checksum += text.isEmpty() ? 0 : text.size() + text[0].unicode();
+            }
+            }
+        }
+    }
+    if (q.RecordCount() != kRows) {
+        std::fprintf(stderr, "walked %d rows, expected %d\n", q.RecordCount(), kRows);
+        std::exit(1);
+    }
+    return w;
+}
+
+struct Times {
+    double cpu = 1e300;
+    double wall = 1e300;
+    void Keep(const Times& t) {
+        cpu = std::min(cpu, t.cpu);
+        wall = std::min(wall, t.wall);
+    }
+};
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+Times measure(F&& f) {
+    const double cpu = cpuSeconds();
+    Times t;
+    t.wall = bench::BestSeconds(1, f);
+    t.cpu = cpuSeconds() - cpu;
+    return t;
+}
+
+double residentMiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
+    return 0;
+}
+
+// Starts a new peak (Linux: writing 5 to clear_refs resets VmHWM).
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return !clear.fail();
+}
+
+} // namespace
+
+int main() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fetch.db"));
+    std::printf("creating %d rows x 10 columns...\n", kRows);
+    std::fflush(stdout);
+    createData(path);
+
+    // Memory: one walk on its own, the peak measured from just before it.
+    bareLoop(path); // warms the file cache for both
+    const double before = residentMiB("VmRSS");
+    const bool peakReset = resetPeak();
+    Walk first = queryWalk(path);
+    const double peak = residentMiB("VmHWM");
+
+    // Time: the two side by side, alternating, best of five each. Measured in
+    // CPU time of this (single-threaded) process: on a shared machine the wall
+    // clock mostly measures the other processes. Wall time is shown too.
+    Walk bare;
+    Walk ours;
+    Times bareTime, queryTime, moveTime;
+    for (int run = 0; run < 5; ++run) {
+        bareTime.Keep(measure([&] { bare = bareLoop(path); }));
+        queryTime.Keep(measure([&] { ours = queryWalk(path); }));
+        moveTime.Keep(measure([&] { queryWalk(path, false); }));
+    }
+    const double bareSeconds = bareTime.cpu;
+    const double querySeconds = queryTime.cpu;
+    const double moveSeconds = moveTime.cpu;
+    // Both walks add up every value they read (texts by length and first
+    // character, dates as seconds): the sums must agree.
+    if (bare.checksum != first.checksum || bare.checksum != ours.checksum) {
+        std::printf("checksums differ: bare loop %.0f, query %.0f / %.0f\n", bare.checksum,
+                    first.checksum, ours.checksum);
+        return 1;
+    }
+
+    const double rawMiB = bare.rawBytes / (1024.0 * 1024.0);
+    const double ratio = querySeconds / bareSeconds;
+    const double memory = peak - before;
+    std::printf(
+        "result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
+        kRows, rawMiB);
+    std::printf("CPU time, best of five (wall time, best of five):\n");
+    std::printf("bare sqlite3_step loop, every column read:     %.3f s (%.3f s)\n", bareSeconds,
+                bareTime.wall);
+    std::printf("TQuery Open + walk to the end, every field read: %.3f s (%.3f s)\n", querySeconds,
+                queryTime.wall);
+    std::printf("  of which Open + Next to the end (fetching every column): %.3f s = %.2fx the "
+                "bare loop\n",
+                moveSeconds, moveSeconds / bareSeconds);
+    std::printf("  and reading the 10 fields of every row: %.3f s\n", querySeconds - moveSeconds);
+    std::printf("ratio, every field read: %.2fx\n", ratio);
+    std::printf(
+        "rows held: all rows, cached in the query's compact store as they are fetched (a "
+        "tag byte\n"
+        "  per cell, whole numbers and dates in 1/2/4/8 bytes, floats in 8, texts as a length "
+        "and\n"
+        "  UTF-8; chunks growing to 8 MiB, huge-page backed from 2 MiB; one pointer per "
+        "row)\n");
+    std::printf(
+        "peak memory of the walk: %.1f MiB over %.1f MiB before = %.2fx raw size (goal <= 2x)%s\n",
+        memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.2fx", ratio);
+    bench::Verdict("db-fetch", figure, "≤ 1.5x");
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+// Pictures of the toolbar buttons of the base windows, drawn in code.
+namespace glyphs {
+
+QIcon Preview(); // a page under a magnifying glass
+QIcon Print();   // a printer
+QIcon Exit();    // an open door
+QIcon Export();  // a sheet with an arrow out of it
+QIcon Send();    // an envelope
+
+} // namespace glyphs

@@ -1,0 +1,210 @@
+#include "RowStore_p.h"
+
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
+namespace db::detail {
+
+namespace {
+
+constexpr std::size_t kFirstChunk = 4 * 1024;
+constexpr std::size_t kHeapChunks = 256 * 1024;
+constexpr std::size_t kLargestChunk = 8 * 1024 * 1024;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+inline std::size_t hugeRounded(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+inline qint64 readWhole(const char* p, int code) {
+    switch (code) {
+    case 0:
+        return static_cast<std::int8_t>(*p);
+    case 1: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 2: {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default: {
+        std::int64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    }
+}
+
+inline const char* readLength(const char* p, qsizetype& length) {
+    std::uint64_t v = 0;
+    int shift = 0;
+    for (;;) {
+        const auto b = static_cast<std::uint8_t>(*p++);
+        v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+        shift += 7;
+    }
+    length = static_cast<qsizetype>(v);
+    return p;
+}
+
+} // namespace
+
+void* allocateBlock(std::size_t bytes) {
+    if (bytes < kHugePage) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    const std::size_t size = hugeRounded(bytes);
+    // Map one huge page more than needed and keep the aligned part.
+    void* raw =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t tail = start + size + kHugePage - (aligned + size);
+    if (tail)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void freeBlock(void* block, std::size_t bytes) noexcept {
+    if (!block)
+        return;
+    if (bytes < kHugePage)
+        std::free(block);
+    else
+        munmap(block, hugeRounded(bytes));
+}
+
+void RowIndex::addBlock() {
+    const std::size_t entries = blocks_.empty() ? kFirst : kBlock;
+    blocks_.reserve(blocks_.size() + 1);
+    auto* block = static_cast<const char**>(allocateBlock(entries * sizeof(const char*)));
+    blocks_.push_back(block);
+    next_ = block;
+    end_ = block + entries;
+}
+
+void RowIndex::clear() noexcept {
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        freeBlock(blocks_[i], (i == 0 ? kFirst : kBlock) * sizeof(const char*));
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    next_ = end_ = nullptr;
+    count_ = 0;
+}
+
+std::size_t RowIndex::bytes() const {
+    return blocks_.empty() ? 0 : (kFirst + (blocks_.size() - 1) * kBlock) * sizeof(const char*);
+}
+
+void RowStore::freeChunks() noexcept {
+    for (const Chunk& c : chunks_)
+        freeBlock(c.data, c.size);
+    chunks_.clear();
+}
+
+void RowStore::Clear() {
+    freeChunks();
+    rows_.clear();
+    chunkBytes_ = totalChunkBytes_ = 0;
+    pos_ = end_ = rowStart_ = nullptr;
+}
+
+void RowStore::grow(std::size_t n) {
+    const auto partial = static_cast<std::size_t>(pos_ - rowStart_);
+    // Chunks grow from small (a one-row lookup costs little) to a fixed size,
+    // so a big result never copies what it already holds; from 256 KiB on
+    // straight to huge-page blocks.
+    std::size_t size = kFirstChunk;
+    if (!chunks_.empty())
+        size = chunkBytes_ < kHeapChunks
+                   ? chunkBytes_ * 4
+                   : std::max(kHugePage, std::min(chunkBytes_ * 2, kLargestChunk));
+    if (size < partial + n)
+        size = partial + n;
+    chunks_.reserve(chunks_.size() + 1);
+    auto* chunk = static_cast<char*>(allocateBlock(size));
+    chunks_.push_back({chunk, size});
+    if (partial)
+        std::memcpy(chunk, rowStart_, partial);
+    rowStart_ = chunk;
+    pos_ = rowStart_ + partial;
+    end_ = rowStart_ + size;
+    chunkBytes_ = size;
+    totalChunkBytes_ += size;
+}
+
+const char* RowStore::Skip(const char* cell) {
+    const auto tag = static_cast<std::uint8_t>(*cell);
+    if (tag == TagNull)
+        return cell + 1;
+    if (tag < TagFloat)
+        return cell + 1 + (std::size_t(1) << ((tag - 1) & 3));
+    if (tag == TagFloat)
+        return cell + 1 + sizeof(double);
+    qsizetype length = 0;
+    const char* p = readLength(cell + 1, length);
+    return p + length;
+}
+
+const char* RowStore::Decode(const char* start, Cell& c) {
+    // Only the members of the cell's kind are set; the others are never read.
+    const auto tag = static_cast<std::uint8_t>(*start);
+    if (tag == TagNull) {
+        c.kind = Cell::Null;
+        return start + 1;
+    }
+    if (tag < TagFloat) {
+        const int code = (tag - 1) & 3;
+        c.kind = tag < TagDateTime ? Cell::Integer : Cell::DateTime;
+        c.integer = readWhole(start + 1, code);
+        return start + 1 + (std::size_t(1) << code);
+    }
+    if (tag == TagFloat) {
+        c.kind = Cell::Float;
+        std::memcpy(&c.real, start + 1, sizeof(double));
+        return start + 1 + sizeof(double);
+    }
+    c.kind = tag == TagBlob ? Cell::Blob : Cell::Text;
+    c.ascii = tag == TagAscii;
+    c.data = readLength(start + 1, c.size);
+    return c.data + c.size;
+}
+
+void RowStore::DecodeRow(int row, int columns, std::vector<Cell>& cells) const {
+    cells.resize(static_cast<std::size_t>(columns));
+    const char* p = rows_[static_cast<std::size_t>(row)];
+    for (Cell& c : cells)
+        p = Decode(p, c);
+}
+
+Cell RowStore::At(int row, int column) const {
+    const char* p = rows_[static_cast<std::size_t>(row)];
+    for (int i = 0; i < column; ++i)
+        p = Skip(p);
+    Cell c;
+    Decode(p, c);
+    return c;
+}
+
+std::size_t RowStore::Bytes() const {
+    return totalChunkBytes_ + rows_.bytes();
+}
+
+} // namespace db::detail
