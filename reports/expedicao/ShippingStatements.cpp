@@ -214,15 +214,28 @@ const ShippingParam* AssembledStatement::Find(const QString& name) const {
     return nullptr;
 }
 
-QStringList ShippingHolderLines(Version version, const QString& holder) {
+namespace {
+
+QStringList resourceLines(const QString& path, const QString& name) {
     initShippingResources();
-    QFile file(QStringLiteral(":/shipping/sql/%1/%2.sql").arg(versionFolder(version), holder));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Consulta desconhecida: %1").arg(holder));
+        throw Exception(QStringLiteral("Consulta desconhecida: %1").arg(name));
     QString text = QString::fromUtf8(file.readAll());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList ShippingHolderLines(Version version, const QString& holder) {
+    return resourceLines(QStringLiteral(":/shipping/sql/%1/%2.sql").arg(versionFolder(version), holder),
+                         holder);
+}
+
+QStringList ShippingStatementLines(const QString& name) {
+    return resourceLines(QStringLiteral(":/shipping/sql/%1.sql").arg(name), name);
 }
 
 QString OrderDetailColumns(Version version) {

@@ -18,6 +18,9 @@ enum class ShippingLayout { Analitico, Sintetico };
 // Lines of a stored statement of a window version, e.g. ("Q_ExpedicaoAnalitico").
 // Throws Exception for an unknown name.
 QStringList ShippingHolderLines(ShippingPanelState::Version version, const QString& holder);
+// Lines of a statement both versions share (sql/<name>.sql), e.g.
+// "CarregaFiltroDigitacaoPedido".
+QStringList ShippingStatementLines(const QString& name);
 
 struct ShippingParam {
     QString name;
