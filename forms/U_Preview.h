@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/Events.h"
+#include "ui/Form.h"
+
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class TNumEdit;
+
+namespace ui {
+class TSpeedButton;
+} // namespace ui
+
+namespace report {
+class Report;
+class Viewer;
+} // namespace report
+
+// Shows a report on the screen one page at a time: page buttons, a go-to-page
+// field, a zoom list, a status line and a print button, in a maximised modal
+// window. The caller creates the window, hands it a report whose device is the
+// screen through Execute, and releases the window afterwards; the report stays
+// the caller's and is only rendered and printed here.
+//
+// The report renders once per showing, when the page field first gets the
+// focus (it is the first control that takes it, so as the window opens).
+class TF_Preview : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget* parent = nullptr);
+    ~TF_Preview() override;
+
+    // Attaches Report to the viewer and shows the window modally; returns when
+    // the window closes.
+    void Execute(report::Report* Report);
+
+    // Components, in the order the window declares them.
+    QWidget* ToolBar1;
+    ui::TSpeedButton* B_Sair;
+    ui::TSpeedButton* B_Imprime;
+    QFrame* ToolButton7;
+    QWidget* Panel4;
+    QFrame* Panel2;
+    QLabel* Label2;
+    ui::TSpeedButton* SpeedButton3;
+    ui::TSpeedButton* SpeedButton4;
+    TNumEdit* NumEdit1;
+    ui::TSpeedButton* SpeedButton5;
+    ui::TSpeedButton* SpeedButton6;
+    QFrame* Panel3;
+    QLabel* Label3;
+    QComboBox* AdrockComboBox1;
+    report::Viewer* ppViewer1;
+    QFrame* Panel1;
+    QLabel* L_Status;
+    QMenu* PopupMenu1;
+    QAction* Imprime1;
+    QAction* N1;
+    QAction* Irparapgina1;
+    QAction* Zoom1;
+    QAction* N3;
+    QAction* Sair1;
+
+    // Handlers bound by the window's definition.
+    void SpeedButton3Click(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void NumEdit1Enter(QObject* Sender);
+    void NumEdit1Exit(QObject* Sender);
+    void NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void AdrockComboBox1Change(QObject* Sender);
+    void ppViewer1PageChange(QObject* Sender);
+    void ppViewer1StatusChange(QObject* Sender);
+    void B_ImprimeClick(QObject* Sender);
+    void B_SairClick(QObject* Sender);
+    void Imprime1Click(QObject* Sender);
+    void Irparapgina1Click(QObject* Sender);
+    void Zoom1Click(QObject* Sender);
+    void Sair1Click(QObject* Sender);
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether the report has been rendered into the viewer since the window
+    // was last shown.
+    bool Executed = false;
+};
+
+// The preview window of the report being shown, while there is one.
+extern QPointer<TF_Preview> F_Preview;

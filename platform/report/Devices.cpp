@@ -1,0 +1,204 @@
+#include "report/Devices.h"
+
+#include "report/Page_p.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace report {
+
+Device::~Device() = default;
+
+namespace {
+
+// Every device paints on the whole sheet: the report's own margins are part
+// of the page's display list.
+QPageLayout fullPage(const QPageLayout& layout) {
+    QPageLayout full(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0));
+    full.setMode(QPageLayout::FullPageMode);
+    return full;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- text
+
+TextDevice::TextDevice(QString fileName) : fileName_(std::move(fileName)) {}
+
+void TextDevice::StartJob(const QPageLayout&) {
+    pages_.clear();
+}
+
+void TextDevice::ReceivePage(const Page& page) {
+    QString out;
+    for (const auto& line : page.TextLines()) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char('\t');
+            out += page.TextOf(*line[i]);
+        }
+        out += QLatin1Char('\n');
+    }
+    pages_.append(out);
+}
+
+void TextDevice::EndJob() {
+    if (fileName_.isEmpty())
+        return;
+    QSaveFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit())
+        throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                               .arg(fileName_, file.errorString()));
+}
+
+// ---------------------------------------------------------------- PDF
+
+PdfDevice::PdfDevice(QString fileName) : fileName_(std::move(fileName)) {}
+PdfDevice::~PdfDevice() {
+    CancelJob();
+}
+
+void PdfDevice::StartJob(const QPageLayout& layout) {
+    if (fileName_.isEmpty())
+        throw EReportError(QStringLiteral("Informe o nome do arquivo PDF."));
+    {
+        QFile probe(fileName_);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                   .arg(fileName_, probe.errorString()));
+    }
+    writer_ = std::make_unique<QPdfWriter>(fileName_);
+    writer_->setResolution(kDotsPerInch);
+    writer_->setPageLayout(fullPage(layout));
+    writer_->setCreator(QStringLiteral("Expedição"));
+    renderer_ = std::make_unique<PageRenderer>();
+    first_ = true;
+}
+
+void PdfDevice::ReceivePage(const Page& page) {
+    if (!writer_)
+        return;
+    if (first_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(writer_.get()))
+            throw EReportError(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName_));
+        first_ = false;
+    } else {
+        writer_->newPage();
+    }
+    renderer_->Paint(*painter_, page, writer_->resolution() / double(kDotsPerInch));
+}
+
+void PdfDevice::EndJob() {
+    if (!writer_)
+        return;
+    if (first_) {
+        // A run without pages still leaves a valid (empty) document.
+        painter_ = std::make_unique<QPainter>(writer_.get());
+    }
+    painter_->end();
+    painter_.reset();
+    writer_.reset();
+    renderer_.reset();
+}
+
+void PdfDevice::CancelJob() {
+    if (!writer_)
+        return;
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    painter_.reset();
+    writer_.reset();
+    renderer_.reset();
+    QFile::remove(fileName_);
+}
+
+// ---------------------------------------------------------------- printer
+
+PrinterDevice::PrinterDevice(QString printerName) : printerName_(std::move(printerName)) {}
+PrinterDevice::~PrinterDevice() {
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+QStringList PrinterDevice::PrinterNames() {
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString PrinterDevice::DefaultPrinterName() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull())
+        return info.printerName();
+    const QStringList names = PrinterNames();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+void PrinterDevice::StartJob(const QPageLayout& layout) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!outputFileName_.isEmpty()) {
+        QFile probe(outputFileName_);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                   .arg(outputFileName_, probe.errorString()));
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(outputFileName_);
+    } else {
+        // Without a printer Qt would quietly make a PDF nobody asked for.
+        const QStringList names = PrinterNames();
+        if (names.isEmpty())
+            throw EReportError(QStringLiteral("Nenhuma impressora está instalada neste computador. "
+                                              "Instale uma impressora ou imprima em arquivo."));
+        const QString name = printerName_.isEmpty() ? DefaultPrinterName() : printerName_;
+        if (!names.contains(name))
+            throw EReportError(QStringLiteral("A impressora \"%1\" não está instalada.").arg(name));
+        printer_->setPrinterName(name);
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+    }
+    printer_->setFullPage(true);
+    printer_->setPageLayout(fullPage(layout));
+    printer_->setCopyCount(std::max(1, copies_));
+    printer_->setDocName(QStringLiteral("Expedição"));
+    renderer_ = std::make_unique<PageRenderer>();
+    first_ = true;
+}
+
+void PrinterDevice::ReceivePage(const Page& page) {
+    if (!printer_)
+        return;
+    if ((from_ > 0 && page.number < from_) || (to_ > 0 && page.number > to_))
+        return;
+    if (first_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(printer_.get()))
+            throw EReportError(QStringLiteral("A impressora não aceitou o trabalho de impressão."));
+        first_ = false;
+    } else if (!printer_->newPage()) {
+        throw EReportError(QStringLiteral("A impressora não aceitou uma nova página."));
+    }
+    renderer_->Paint(*painter_, page, printer_->resolution() / double(kDotsPerInch));
+}
+
+void PrinterDevice::EndJob() {
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    painter_.reset();
+    printer_.reset();
+    renderer_.reset();
+}
+
+void PrinterDevice::CancelJob() {
+    if (painter_ && painter_->isActive()) {
+        printer_->abort();
+        painter_->end();
+    }
+    painter_.reset();
+    printer_.reset();
+    renderer_.reset();
+}
+
+} // namespace report

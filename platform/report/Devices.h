@@ -1,0 +1,104 @@
+#pragma once
+
+// Where the pages of a run go. Report::PrintToDevices picks one by DeviceType;
+// Report::PrintToDevice takes any of these directly.
+
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPdfWriter;
+class QPainter;
+class QPrinter;
+
+namespace report {
+
+class Page;
+class PageRenderer;
+
+class Device {
+public:
+    virtual ~Device();
+    // A run starts; every page has this layout. Fails before anything is laid
+    // out when the device cannot print (no printer, file not writable).
+    virtual void StartJob(const QPageLayout& layout) = 0;
+    virtual void ReceivePage(const Page& page) = 0;
+    virtual void EndJob() = 0;
+    // The run failed: what was made so far is dropped.
+    virtual void CancelJob() {}
+};
+
+// The texts of every page in reading order: one line per printed line, the
+// items of a line separated by a tab, pages separated by a form feed. Kept in
+// memory and, with a file name, written to that file (UTF-8) at the end.
+class TextDevice : public Device {
+public:
+    explicit TextDevice(QString fileName = {});
+    void StartJob(const QPageLayout& layout) override;
+    void ReceivePage(const Page& page) override;
+    void EndJob() override;
+
+    QString Text() const { return pages_.join(QLatin1Char('\f')); }
+    const QStringList& Pages() const { return pages_; }
+
+private:
+    QString fileName_;
+    QStringList pages_;
+};
+
+// A PDF file, written page by page as the run goes (nothing is held).
+class PdfDevice : public Device {
+public:
+    explicit PdfDevice(QString fileName);
+    ~PdfDevice() override;
+    void StartJob(const QPageLayout& layout) override;
+    void ReceivePage(const Page& page) override;
+    void EndJob() override;
+    void CancelJob() override;
+
+private:
+    QString fileName_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PageRenderer> renderer_;
+    bool first_ = true;
+};
+
+// A printer of the system through Qt's printing. Without a printer installed
+// the job fails at once with a clear message. With an output file name the
+// job is written to that PDF file instead ("print to file").
+class PrinterDevice : public Device {
+public:
+    explicit PrinterDevice(QString printerName = {});
+    ~PrinterDevice() override;
+
+    void SetOutputFileName(const QString& fileName) { outputFileName_ = fileName; }
+    void SetCopies(int copies) { copies_ = copies; }
+    // Pages from..to (1-based, inclusive) of the run; 0, 0: all.
+    void SetPageRange(int from, int to) {
+        from_ = from;
+        to_ = to;
+    }
+
+    void StartJob(const QPageLayout& layout) override;
+    void ReceivePage(const Page& page) override;
+    void EndJob() override;
+    void CancelJob() override;
+
+    // Names of the installed printers and the default one (empty when none).
+    static QStringList PrinterNames();
+    static QString DefaultPrinterName();
+
+private:
+    QString printerName_;
+    QString outputFileName_;
+    int copies_ = 1;
+    int from_ = 0, to_ = 0;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PageRenderer> renderer_;
+    bool first_ = true;
+};
+
+} // namespace report

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "report/Page_p.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+class Device;
+
+// Lays a report out page by page. Without a device it only counts pages: the
+// same bands in the same places, but no texts are formatted and no pages kept.
+class Engine {
+public:
+    Engine(Report& report, Device* device, int totalPages, QDateTime printTime,
+           std::shared_ptr<Styles> styles);
+    ~Engine();
+    // Returns the number of pages.
+    int Run();
+
+private:
+    struct Block {
+        std::vector<Item> items; // y from the block's top
+        QString text;
+        std::vector<QImage> pictures;
+        int advance = 0; // how far the flow moves
+        int extent = 0;  // lowest point drawn
+        void Clear() {
+            items.clear();
+            text.clear();
+            pictures.clear();
+            advance = extent = 0;
+        }
+    };
+    struct Placement {
+        int top = 0;
+        int height = 0;
+        bool visible = false;
+        int state = 0;     // 0 not placed, 1 being placed, 2 placed
+        QStringList lines; // of a stretching memo
+    };
+    struct Scratch {
+        Block block;
+        std::vector<Placement> placements;
+        std::vector<char> emitted;
+    };
+    struct Body {
+        CustomReport* report = nullptr;
+        Pipeline* pipeline = nullptr;
+        std::vector<int> breakFields;
+        std::vector<RunningSum*> sums;
+        std::vector<int> sumLevels; // group level whose break resets the sum, -1 never
+    };
+
+    void startPage();
+    void endPage();
+    void newPage();
+    void runBody(CustomReport& body, int x0, int width);
+    void printBand(Band& band, int x0, int width);
+    void printPageBand(Band& band, int y);
+    void placeBlock(const Block& block);
+    void append(const Block& block, const Item& item, int dy, int clipBottom);
+
+    int place(const std::vector<std::unique_ptr<Component>>& components, bool stretch,
+              int designHeight, std::vector<Placement>& out);
+    void resolve(const std::vector<std::unique_ptr<Component>>& components, bool stretch,
+                 std::vector<Placement>& out, std::size_t index);
+    int measureHeight(const Component& c, bool stretch, Placement& p);
+    void emitComponent(const Component& c, const Placement& p, int x0, int y0, Block& block);
+    void emitText(Block& block, const TextComponent& c, const QString& text, int x, int y, int w,
+                  int h);
+
+    QString textOf(const Component& c);
+    QString fieldText(const DataComponent& c);
+    QString formatValue(const DataComponent& c, const QVariant& value);
+    int fieldIndex(const DataComponent& c, Pipeline*& pipeline);
+    Pipeline* pipelineOf(const Component& c) const;
+    int rowOf(const Pipeline* pipeline) const;
+    void collectSums(Container& container, Body& body);
+    void addToSums(Body& body, int row);
+
+    Scratch& scratch();
+    int fontIndex(const TextComponent& c);
+    int paintIndex(const Paint& paint);
+
+    Report& report_;
+    Device* device_;
+    bool counting_;
+    int totalPages_;
+    QDateTime printTime_;
+    std::shared_ptr<Styles> styles_;
+    Measure& measure_;
+
+    std::unique_ptr<Page> page_;
+    int pageNo_ = 0;
+    int pageWidth_ = 0, pageHeight_ = 0;
+    int marginLeft_ = 0, marginTop_ = 0, marginRight_ = 0, marginBottom_ = 0;
+    int y_ = 0;
+    int bodyTop_ = 0;
+    int bodyBottom_ = 0;
+    int footerTop_ = 0;
+    bool inPageBand_ = false;
+
+    QHash<const Pipeline*, int> rows_;
+    QSet<const Pipeline*> walking_; // pipelines whose rows a body is walking
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    int depth_ = 0;
+    QHash<const TextComponent*, int> fontCache_;
+};
+
+} // namespace report

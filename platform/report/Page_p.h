@@ -1,0 +1,120 @@
+#pragma once
+
+// Finished pages as compact display lists: what the engine produces and the
+// devices draw. Coordinates are dots of 1/1200 inch from the top left corner of
+// the paper.
+
+#include "report/Report.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+inline constexpr int kDotsPerInch = 1200;
+
+inline int ToDots(double inches) {
+    return static_cast<int>(inches * kDotsPerInch + (inches < 0 ? -0.5 : 0.5));
+}
+inline int MmToDots(double mm) {
+    return ToDots(mm / 25.4);
+}
+inline int PointsToDots(double points) {
+    return ToDots(points / 72.0);
+}
+
+struct Paint {
+    QColor pen;
+    int penWidth = 0; // dots; 0: no pen
+    QColor brush;     // invalid: no fill
+    bool operator==(const Paint&) const = default;
+};
+
+// Fonts and paints of one run; pages refer to them by index.
+class Styles {
+public:
+    int FontIndex(const Font& font);
+    int PaintIndex(const Paint& paint);
+    const Font& FontAt(int index) const { return fonts_[index]; }
+    const Paint& PaintAt(int index) const { return paints_[index]; }
+    int FontCount() const { return static_cast<int>(fonts_.size()); }
+
+private:
+    std::vector<Font> fonts_;
+    std::vector<Paint> paints_;
+};
+
+struct Item {
+    enum Kind : std::uint8_t { Text, Line, Rect, Picture };
+    std::uint8_t kind = Text;
+    std::uint8_t align = 0;  // Alignment, for texts
+    std::uint16_t style = 0; // font (texts) or paint (lines, rectangles)
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    std::uint32_t text = 0; // texts: offset in Page::text; pictures: index
+    std::uint32_t length = 0;
+};
+
+class Page {
+public:
+    int number = 0;
+    int width = 0, height = 0; // dots
+    std::vector<Item> items;
+    QString text;
+    std::vector<QImage> pictures;
+    std::shared_ptr<const Styles> styles;
+
+    QStringView TextOf(const Item& item) const {
+        return QStringView(text).mid(item.text, item.length);
+    }
+    // The texts of the page in reading order: lines top to bottom, items of a
+    // line left to right.
+    std::vector<std::vector<const Item*>> TextLines() const;
+};
+
+// How a font prints: the family of the name (Arial falls back to the
+// metric-compatible Liberation Sans), without hinting so that widths scale
+// exactly from measuring to any device.
+QFont ToQFont(const Font& font);
+
+// Width and line metrics of fonts at 1200 dots per inch, cached.
+class Measure {
+public:
+    Measure();
+    ~Measure();
+    static Measure& Instance();
+    double Width(const Font& font, QStringView text);
+    double LineSpacing(const Font& font);
+    // Splits a text into the lines it prints as in the given width: at line
+    // breaks and, between words, where the next word would not fit.
+    QStringList Wrap(const Font& font, const QString& text, double width);
+
+private:
+    struct Entry;
+    Entry& entryFor(const Font& font);
+    std::vector<std::pair<Font, std::unique_ptr<Entry>>> entries_;
+};
+
+// Draws a page. `scale` is device pixels per dot; fonts take the device's own
+// resolution into account.
+class PageRenderer {
+public:
+    PageRenderer();
+    ~PageRenderer();
+    void Paint(QPainter& painter, const Page& page, double scale, QPointF origin = {});
+
+private:
+    struct FontSlot;
+    const Styles* styles_ = nullptr;
+    double scale_ = 0;
+    int dpi_ = 0;
+    std::vector<std::unique_ptr<FontSlot>> fonts_;
+};
+
+} // namespace report

@@ -1,0 +1,196 @@
+// PDF, text file and printer devices.
+#include "ReportFixtures.h"
+#include "ScriptedModal.h"
+#include "core/FormatSettings.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+using namespace report;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdftotext's pages, split at its form feeds.
+QStringList pdfPages(const QString& pdf) {
+    QStringList pages = run("pdftotext", {pdf, "-"}).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class Pdf : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(Pdf, EveryTextOfEveryPageReadsBack) {
+    ShippingReport s(6, 3, 8, 30);
+    TextDevice text;
+    s.report.PrintToDevice(text);
+    s.report.SetDeviceType("PDF");
+    s.report.SetOutputFileName(file("a.pdf"));
+    s.report.PrintToDevices();
+
+    const QStringList pdf = pdfPages(file("a.pdf"));
+    ASSERT_EQ(pdf.size(), text.Pages().size());
+    ASSERT_EQ(pdf.size(), s.report.PageCount());
+    ASSERT_GE(pdf.size(), 4);
+    for (int i = 0; i < pdf.size(); ++i) {
+        const QString page = pdf[i].simplified();
+        for (const QString& line : text.Pages()[i].split('\n', Qt::SkipEmptyParts))
+            for (const QString& item : line.split('\t'))
+                EXPECT_TRUE(page.contains(item.simplified()))
+                    << "page " << i + 1 << " lacks " << item.toStdString();
+        EXPECT_TRUE(page.contains(QString("Página %1 de %2").arg(i + 1).arg(pdf.size())));
+    }
+    const QString all = pdf.join(' ');
+    EXPECT_TRUE(all.contains("Conferência de Expedição - Analítico"));
+    EXPECT_TRUE(all.contains(FormatFloat("#,0.000;-#,0.000", s.totalWeight)));
+    EXPECT_TRUE(all.contains("Fazenda 30"));
+    const QString fonts = run("pdffonts", {file("a.pdf")});
+    EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains("Type 3"));
+}
+
+TEST_F(Pdf, FailureOnAPageLeavesNoFile) {
+    ShippingReport s(6, 3, 8);
+    TextDevice count;
+    s.report.PrintToDevice(count);
+    const int pages = s.report.PageCount();
+    ASSERT_GE(pages, 3);
+    // Pages are counted first; fail on the second page written to the file.
+    int headers = 0;
+    s.report.PageHeader().BeforePrint = [&] {
+        if (++headers == pages + 2)
+            throw EReportError("falhou na página 2");
+    };
+    s.report.SetDeviceType("PDF");
+    s.report.SetOutputFileName(file("b.pdf"));
+    EXPECT_THROW(s.report.PrintToDevices(), EReportError);
+    EXPECT_EQ(headers, pages + 2);
+    EXPECT_FALSE(QFile::exists(file("b.pdf")));
+}
+
+TEST_F(Pdf, UnwritablePathIsAClearError) {
+    ShippingReport s(1, 1, 1);
+    s.report.SetDeviceType("PDF");
+    s.report.SetOutputFileName(file("no/such/dir/c.pdf"));
+    try {
+        s.report.PrintToDevices();
+        FAIL() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().contains("no/such/dir/c.pdf")) << e.Message().toStdString();
+    }
+}
+
+TEST_F(Pdf, TextFileHoldsThePagesSeparatedByFormFeeds) {
+    ShippingReport s(6, 3, 8);
+    TextDevice memory;
+    s.report.PrintToDevice(memory);
+    s.report.SetDeviceType("Text");
+    s.report.SetOutputFileName(file("r.txt"));
+    s.report.PrintToDevices();
+    QFile f(file("r.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(written, memory.Text());
+    EXPECT_EQ(written.count('\f') + 1, s.report.PageCount());
+}
+
+// ------------------------------------------------------------------ printer
+
+TEST(Printer, WithoutPrinterAClearErrorAtOnce) {
+    if (!PrinterDevice::PrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers";
+    ShippingReport s(2, 2, 2);
+    s.report.SetDeviceType("Printer");
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        s.report.PrintToDevices();
+        FAIL() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().contains("impressora")) << e.Message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(Printer, NamedPrinterThatIsNotInstalledIsAnError) {
+    ShippingReport s(1, 1, 1);
+    s.report.SetDeviceType("Printer");
+    s.report.SetPrinterName("Impressora Que Não Existe");
+    EXPECT_THROW(s.report.PrintToDevices(), EReportError);
+}
+
+TEST(Printer, DialogCancelledPrintsNothing) {
+    ScriptedModal modal;
+    ShippingReport s(1, 1, 1);
+    int starts = 0;
+    s.report.BeforePrint = [&] { ++starts; };
+    s.report.SetDeviceType("Printer");
+    s.report.SetShowPrintDialog(true);
+    modal.OnNextModal([](ui::Form& f) { f.findChild<QPushButton*>("btnCancelar")->click(); });
+    EXPECT_NO_THROW(s.report.PrintToDevices());
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{"PrintDialog"});
+}
+
+TEST(Printer, DialogPrintsToAFileThePagesChosen) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("impresso.pdf");
+    ScriptedModal modal;
+    ShippingReport s(6, 3, 8);
+    s.report.SetDeviceType("Printer");
+    s.report.SetShowPrintDialog(true);
+    modal.OnNextModal([&](ui::Form& f) {
+        f.findChild<QCheckBox*>("cbArquivo")->setChecked(true);
+        f.findChild<QLineEdit*>("edtArquivo")->setText(out);
+        f.findChild<QRadioButton*>("rbIntervalo")->setChecked(true);
+        f.findChild<QSpinBox*>("spDe")->setValue(2);
+        f.findChild<QSpinBox*>("spAte")->setValue(3);
+        f.findChild<QPushButton*>("btnOK")->click();
+    });
+    s.report.PrintToDevices();
+    const QStringList pages = pdfPages(out);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QString("Página 2 de %1").arg(s.report.PageCount())));
+    EXPECT_TRUE(pages[1].contains(QString("Página 3 de %1").arg(s.report.PageCount())));
+}
+
+TEST(Printer, DialogRefusesAnEmptyFileName) {
+    ScriptedModal modal;
+    ShippingReport s(1, 1, 1);
+    s.report.SetDeviceType("Printer");
+    s.report.SetShowPrintDialog(true);
+    bool stillOpen = false;
+    modal.OnNextModal([&](ui::Form& f) {
+        f.findChild<QCheckBox*>("cbArquivo")->setChecked(true);
+        f.findChild<QLineEdit*>("edtArquivo")->clear();
+        f.findChild<QPushButton*>("btnOK")->click();
+        stillOpen = f.isVisible();
+        f.findChild<QPushButton*>("btnCancelar")->click();
+    });
+    s.report.PrintToDevices();
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text, "Informe o nome do arquivo.");
+}
+
+} // namespace
