@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <functional>
 
-QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 namespace {
 
@@ -125,6 +125,34 @@ QIcon glyphTable() {
         p.drawLine(QPointF(12, 5), QPointF(12, 27));
     });
 }
+
+// A control's key-down event: runs after the window's key preview, so a key
+// the window took (a menu shortcut) never reaches it.
+class KeyDownFilter : public QObject {
+public:
+    using Handler = std::function<void(int& key, Qt::KeyboardModifiers shift)>;
+    KeyDownFilter(QWidget* control, Handler handler)
+        : QObject(control), handler_(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* press = static_cast<QKeyEvent*>(event);
+        int key = press->key();
+        bool failed = true;
+        ui::Dispatch(watched, [&] {
+            handler_(key, press->modifiers());
+            failed = false;
+        });
+        return failed || key == 0;
+    }
+
+private:
+    Handler handler_;
+};
 
 // The grid's indicator column: a triangle on the current row.
 class IndicatorHeader : public QHeaderView {
@@ -256,7 +284,9 @@ void TF_PesquisaGlobal5::buildSearchPanel(QWidget* client) {
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(196);
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    Word_Search->installEventFilter(this);
+    new KeyDownFilter(Word_Search, [this](int& key, Qt::KeyboardModifiers shift) {
+        Word_SearchKeyDown(Word_Search, key, shift);
+    });
     ui::Connect(Word_Search, &QLineEdit::textChanged, this,
                 [this](const QString&) { Word_SearchChange(Word_Search); });
 
@@ -482,27 +512,19 @@ void TF_PesquisaGlobal5::QueryAfterOpen(db::TQuery& DataSet) {
 }
 
 void TF_PesquisaGlobal5::sizeColumns() {
-    // Widths from the title and the rows in view, never from the whole list.
-    const int limit = 320;
-    QHeaderView* titles = DBGrid1->horizontalHeader();
-    const QFontMetrics titleMetrics(titles->font());
+    // Widths from the titles and the first rows, never from the whole list.
+    const int sampleRows = 64;
+    Query->FetchUpTo(sampleRows);
+    const QFontMetrics titleMetrics(DBGrid1->horizontalHeader()->font());
+    const QFontMetrics cellMetrics(DBGrid1->font());
+    const int rows = std::min(Query->FetchedCount(), sampleRows);
     for (int column : DBGrid1->Columns()) {
-        const QString title = DataSource1->headerData(column, Qt::Horizontal).toString();
-        const int wanted =
-            std::max(titleMetrics.horizontalAdvance(title) + 16, contentWidth(column) + 8);
-        DBGrid1->setColumnWidth(column, std::clamp(wanted, 40, limit));
+        int wanted = titleMetrics.horizontalAdvance(Query->Fields(column).FieldName()) + 20;
+        for (int row = 0; row < rows; ++row)
+            wanted =
+                std::max(wanted, cellMetrics.horizontalAdvance(Query->CellText(row, column)) + 16);
+        DBGrid1->setColumnWidth(column, std::clamp(wanted, 40, 320));
     }
-}
-
-int TF_PesquisaGlobal5::contentWidth(int column) const {
-    // The rows fetched so far, which is what the first screen shows.
-    const QFontMetrics metrics(DBGrid1->font());
-    int width = 0;
-    const int rows = std::min(DataSource1->rowCount(), 64);
-    for (int row = 0; row < rows; ++row)
-        width = std::max(
-            width, metrics.horizontalAdvance(DataSource1->index(row, column).data().toString()));
-    return width;
 }
 
 void TF_PesquisaGlobal5::syncGridToQuery(int row) {
@@ -545,21 +567,6 @@ void TF_PesquisaGlobal5::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             return;
         }
     }
-}
-
-bool TF_PesquisaGlobal5::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
-        auto* press = static_cast<QKeyEvent*>(event);
-        int key = press->key();
-        bool failed = true;
-        ui::Dispatch(Word_Search, [&] {
-            Word_SearchKeyDown(Word_Search, key, press->modifiers());
-            failed = false;
-        });
-        if (failed || key == 0)
-            return true;
-    }
-    return ui::Form::eventFilter(watched, event);
 }
 
 void TF_PesquisaGlobal5::B_OKClick(QObject*) {

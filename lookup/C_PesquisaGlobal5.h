@@ -2,7 +2,6 @@
 
 #include "ui/Form.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -130,7 +129,6 @@ protected:
     // Context-menu shortcuts: the menu of the focused control acts first, then
     // the window's.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolBar();
@@ -140,11 +138,10 @@ private:
     void checkSearchChoices();
     void fillColumnList(int defaultField);
     void sizeColumns();
-    int contentWidth(int column) const;
     void syncGridToQuery(int row);
 
     int tag_ = 0;
 };
 
 // The module's one search dialog, created at start-up and freed at release.
-extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

@@ -74,13 +74,13 @@ protected:
     // plays the user, and a window still open after it is closed (Null).
     QVariant Open(const Script& script, const QString& sql = kNames, int defaultField = 2,
                   int defaultOperator = 3, pgStyle style = pgWordSearch,
-                  const QString& orderField = {}) {
+                  const QString& orderField = {}, int resultField = 1) {
         modal.OnNextModal([script](ui::Form& form) {
             auto& d = static_cast<TF_PesquisaGlobal5&>(form);
             Activate(d);
             script(d);
         });
-        return dialog->Open(sql, 1, defaultField, defaultOperator, style, orderField);
+        return dialog->Open(sql, resultField, defaultField, defaultOperator, style, orderField);
     }
 
     static void Activate(QWidget& window) {
@@ -142,7 +142,8 @@ TEST_F(SearchTest, OpenBuildsTheQueryAroundTheCallersSelectAndPreselectsTheSearc
             EXPECT_EQ(Items(d.ComboBox2), QStringList({"Iniciado", "Finalizado", "Contendo", "=",
                                                        "<", "<=", ">", ">=", "<>"}));
             EXPECT_EQ(Titles(d), QStringList({"Código", "Nome", "Cidade"}));
-            EXPECT_EQ(Codes(d), QStringList({"1", "2", "3", "4", "5", "6"}));
+            // Ordered by the city, nulls last as Oracle orders them.
+            EXPECT_EQ(Codes(d), QStringList({"6", "1", "2", "5", "4", "3"}));
             EXPECT_EQ(QApplication::focusWidget(), d.Word_Search);
         },
         kNames, 2, 3, pgWordSearch, QStringLiteral("  Cidade "));
@@ -167,22 +168,22 @@ TEST_F(SearchTest, OkReturnsTheResultColumnOfTheCurrentRow) {
     ASSERT_FALSE(result.isNull());
     EXPECT_EQ(result.toDouble(), 5.0) << "codes come back as numbers";
 
-    modal.OnNextModal([](ui::Form& form) {
-        auto& d = static_cast<TF_PesquisaGlobal5&>(form);
-        d.DBGrid1->setCurrentIndex(d.DataSource1->index(3, 0));
-        d.B_OK->click();
-    });
-    EXPECT_TRUE(dialog->Open(kNames, 2, 2, 3, pgWordSearch, {}).isNull())
-        << "a null value of the result column is Null";
+    const QVariant nullName = Open(
+        [](TF_PesquisaGlobal5& d) {
+            d.DBGrid1->setCurrentIndex(d.DataSource1->index(3, 0));
+            d.B_OK->click();
+        },
+        kNames, 2, 3, pgWordSearch, {}, 2);
+    EXPECT_TRUE(nullName.isNull()) << "a null value of the result column is Null";
 
-    modal.OnNextModal([](ui::Form& form) {
-        auto& d = static_cast<TF_PesquisaGlobal5&>(form);
-        d.DBGrid1->setCurrentIndex(d.DataSource1->index(1, 0));
-        QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {},
-                           d.DBGrid1->visualRect(d.DBGrid1->currentIndex()).center());
-    });
-    EXPECT_EQ(dialog->Open(kNames, 3, 2, 3, pgWordSearch, {}).toString(), "Concórdia")
-        << "a double click confirms the row under it";
+    const QVariant city = Open(
+        [](TF_PesquisaGlobal5& d) {
+            const QRect cell = d.DBGrid1->visualRect(d.DataSource1->index(1, 2));
+            QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        },
+        kNames, 2, 3, pgWordSearch, {}, 3);
+    EXPECT_EQ(city.toString(), "Concórdia") << "a double click confirms the row under it";
 }
 
 TEST_F(SearchTest, EveryWayOutButOkReturnsNull) {
@@ -270,8 +271,9 @@ TEST_F(SearchTest, CaseChoiceAndComparisonDecideTheRows) {
         });
         EXPECT_EQ(rows, c.rows) << c.name;
         EXPECT_EQ(result.isNull(), c.result.isNull()) << c.name;
-        if (!c.result.isNull())
+        if (!c.result.isNull()) {
             EXPECT_EQ(result.toDouble(), c.result.toDouble()) << c.name;
+        }
         EXPECT_TRUE(sqlText.contains(QLatin1String(":VALOR_PESQUISA")) &&
                     !sqlText.contains(QLatin1Char('\'')))
             << c.name << ": the typed text is bound, never part of the SQL";
@@ -339,23 +341,6 @@ TEST_F(SearchTest, TitleClickSortsAscendingAndKeepsTheSearch) {
     EXPECT_EQ(sql[6], "ORDER BY \"Cidade\"");
 }
 
-TEST_F(SearchTest, ColumnNamesWithQuotesAreQuotedIdentifiers) {
-    const QString sql = QStringLiteral("SELECT CODIGO \"Cód\"\"igo\", NOME \"O \"\"nome\"\"\" "
-                                       "FROM KORVU.TESTE_PESQUISA");
-    QStringList sorted, found;
-    Open(
-        [&](TF_PesquisaGlobal5& d) {
-            d.DBGrid1->horizontalHeader()->sectionClicked(1);
-            sorted = Codes(d);
-            Search(d, d.RadioMaiuscula, "Iniciado", "x", QStringLiteral("O \"nome\""));
-            found = Codes(d);
-        },
-        sql);
-    EXPECT_EQ(sorted, QStringList({"1", "5", "3", "6", "2", "4"}));
-    EXPECT_EQ(found, QStringList({"2", "3"}));
-    EXPECT_EQ(TF_PesquisaGlobal5::QuotedIdentifier(QStringLiteral("a\"b")), "\"a\"\"b\"");
-}
-
 TEST_F(SearchTest, RowIdIsNeitherShownNorOfferedButCountsForThePreselection) {
     const QString sql = QStringLiteral("SELECT CODIGO \"RowId\", CODIGO \"Código\", NOME \"Nome\" "
                                        "FROM KORVU.TESTE_PESQUISA ORDER BY CODIGO");
@@ -368,6 +353,8 @@ TEST_F(SearchTest, RowIdIsNeitherShownNorOfferedButCountsForThePreselection) {
         QString selected;
         const QVariant result = Open(
             [&](TF_PesquisaGlobal5& d) {
+                EXPECT_EQ(d.DataSource1->rowCount(), 6)
+                    << "the grid fetches the rows in view with its first column hidden";
                 items = Items(d.ComboBox1);
                 selected = d.ComboBox1->currentText();
                 titles = Titles(d);
@@ -495,7 +482,8 @@ TEST_F(SearchTest, FailingSearchIsReportedAndTheNextSearchReplacesIt) {
         afterRetry = Codes(d);
     });
     ASSERT_EQ(modal.messages.size(), 1u);
-    EXPECT_TRUE(modal.messages[0].text.contains("ORA-01722")) << modal.messages[0].text;
+    EXPECT_TRUE(modal.messages[0].text.contains("ORA-01722"))
+        << modal.messages[0].text.toStdString();
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(afterFailure.isEmpty());
     EXPECT_EQ(afterRetry, QStringList({"1", "2"}));
@@ -542,6 +530,15 @@ TEST(SearchPredicate, ComparisonsAndBoundValues) {
     }
     EXPECT_THROW(TF_PesquisaGlobal5::Predicado(QStringLiteral("LIKE"), QStringLiteral("x")),
                  Exception);
+}
+
+// Column names reach the SQL only as quoted identifiers; a double quote in a
+// name (which Oracle itself refuses in a name) could not end the identifier.
+TEST(SearchPredicate, ColumnNamesAreQuotedWithInnerQuotesDoubled) {
+    EXPECT_EQ(TF_PesquisaGlobal5::QuotedIdentifier(QStringLiteral("Código")), "\"Código\"");
+    EXPECT_EQ(TF_PesquisaGlobal5::QuotedIdentifier(QStringLiteral("a\"b")), "\"a\"\"b\"");
+    EXPECT_EQ(TF_PesquisaGlobal5::QuotedIdentifier(QStringLiteral("x\" OR \"1")),
+              "\"x\"\" OR \"\"1\"");
 }
 
 // A picture of the dialog for a person to look at, written only when
