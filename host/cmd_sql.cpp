@@ -1,0 +1,225 @@
+// expedicao sql --db FILE --user NAME [STATEMENT]
+//
+// A console for the embedded Oracle stand-in: runs Oracle SQL through the
+// ORACLE driver, as the module's own connection would, and prints each result
+// on standard output as tab-separated lines under a header line of output
+// names: dates as dd/mm/yyyy hh:nn:ss, numbers in their shortest decimal form
+// with a dot, NULL as an empty field, text as stored. Without STATEMENT it
+// reads statements from standard input, each ended by a semicolon at the end
+// of a line or, for an anonymous block, by a line holding only "/". A failing
+// statement prints the server's message on standard error; the exit status is
+// then 1. The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
+// terminal without echo; never from the command line.
+#include "Command.h"
+#include "core/Exception.h"
+#include "core/StringList.h"
+#include "db/Driver.h"
+#include "oracle/OraValue.h"
+#include "oracle/OracleDriver.h"
+#include "oracle/Script.h"
+#ifdef EXPEDICAO_HAVE_ORACLE_SERVER
+#include "oracle/server/ServerRoutines.h"
+#endif
+
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int usage(FILE* out) {
+    std::fprintf(
+        out, "usage: expedicao sql --db FILE --user NAME [STATEMENT]\n"
+             "  Runs Oracle SQL on the embedded database FILE as user NAME and prints each\n"
+             "  result as tab-separated lines under a header of column names.\n"
+             "  Without STATEMENT, statements are read from standard input, each ended by a\n"
+             "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
+             "  holding only \"/\".\n"
+             "  The password is read from EXPEDICAO_PASSWORD, else asked for on the terminal.\n");
+    return out == stdout ? 0 : 2;
+}
+
+// The password: from the environment, else typed on the terminal without echo.
+bool readPassword(const QString& user, QString& password) {
+    if (qEnvironmentVariableIsSet("EXPEDICAO_PASSWORD")) {
+        password = qEnvironmentVariable("EXPEDICAO_PASSWORD");
+        return true;
+    }
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return false;
+    std::fprintf(tty, "Password for %s: ", qPrintable(user));
+    std::fflush(tty);
+    termios old{};
+    const bool terminal = tcgetattr(fileno(tty), &old) == 0;
+    if (terminal) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fileno(tty), TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    int c;
+    while ((c = std::fgetc(tty)) != EOF && c != '\n')
+        line += static_cast<char>(c);
+    if (terminal)
+        tcsetattr(fileno(tty), TCSAFLUSH, &old);
+    std::fprintf(tty, "\n");
+    std::fclose(tty);
+    password = QString::fromLocal8Bit(line.c_str());
+    return true;
+}
+
+// Numbers in their shortest decimal form, with a dot and a leading zero.
+QString number(double v) {
+    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
+    QString s = ora::NumberToText(v);
+    if (s.startsWith(QLatin1Char('.')))
+        s.prepend(QLatin1Char('0'));
+    else if (s.startsWith(QLatin1String("-.")))
+        s.insert(1, QLatin1Char('0'));
+    return s;
+}
+
+class Printer : public db::RowSink {
+public:
+    void AddNull() override { cells_ << QString(); }
+    void AddInteger(qint64 value) override { cells_ << QString::number(value); }
+    void AddFloat(double value) override { cells_ << number(value); }
+    void AddText(const char* utf8, qsizetype bytes) override {
+        cells_ << QString::fromUtf8(utf8, bytes);
+    }
+    void AddDateTime(qint64 seconds) override {
+        const ora::Civil c = ora::SecondsToCivil(seconds);
+        cells_ << QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
+                                    c.minute, c.second);
+    }
+    void AddBlob(const void*, qsizetype bytes) override {
+        cells_ << QStringLiteral("(BLOB, %1 bytes)").arg(bytes);
+    }
+    void Line() {
+        const QByteArray out = cells_.join(QLatin1Char('\t')).toUtf8() + '\n';
+        std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+        cells_.clear();
+    }
+    void Header(const std::vector<db::ColumnInfo>& columns) {
+        for (const db::ColumnInfo& c : columns)
+            cells_ << c.name;
+        Line();
+    }
+
+private:
+    QStringList cells_;
+};
+
+class Console {
+public:
+    explicit Console(db::Connection& connection) : connection_(connection) {}
+
+    // Runs one statement; false when it failed (the message is on stderr).
+    bool Run(const QString& sql) {
+        try {
+            std::unique_ptr<db::Statement> statement = connection_.Prepare(sql);
+            statement->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+            const auto& columns = statement->Columns();
+            if (columns.empty())
+                return true;
+            if (results_++ > 0)
+                std::fputs("\n", stdout);
+            Printer printer;
+            printer.Header(columns);
+            while (statement->Fetch(printer))
+                printer.Line();
+            std::fflush(stdout);
+            return true;
+        } catch (const Exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+            return false;
+        }
+    }
+
+private:
+    db::Connection& connection_;
+    int results_ = 0;
+};
+
+int runSql(const QStringList& args) {
+    QString file, user, statement;
+    bool haveStatement = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return usage(stdout);
+        if (a == QLatin1String("--db") && i + 1 < args.size()) {
+            file = args[++i];
+        } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
+            user = args[++i];
+        } else if (a.startsWith(QLatin1String("--password")) || a == QLatin1String("-p")) {
+            std::fprintf(stderr, "expedicao sql: a password is never given on the command line; "
+                                 "set EXPEDICAO_PASSWORD or type it when asked\n");
+            return 2;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "expedicao sql: unknown option '%s'\n", qPrintable(a));
+            return usage(stderr);
+        } else if (!haveStatement) {
+            statement = a;
+            haveStatement = true;
+        } else {
+            std::fprintf(stderr,
+                         "expedicao sql: give one statement (quote it), or none to read them from "
+                         "standard input\n");
+            return 2;
+        }
+    }
+    if (file.isEmpty() || user.isEmpty())
+        return usage(stderr);
+    QString password;
+    if (!readPassword(user, password)) {
+        std::fprintf(stderr, "expedicao sql: no password: set EXPEDICAO_PASSWORD (there is no "
+                             "terminal to ask on)\n");
+        return 1;
+    }
+
+#ifdef EXPEDICAO_HAVE_ORACLE_SERVER
+    oracle::server::RegisterServerRoutines();
+#endif
+    ora::RegisterOracleDriver();
+    std::unique_ptr<db::Connection> connection;
+    try {
+        StringList params{QStringLiteral("SERVER NAME=") + file,
+                          QStringLiteral("USER NAME=") + user,
+                          QStringLiteral("PASSWORD=") + password};
+        password.fill(QLatin1Char(' '));
+        connection = db::FindDriver(QStringLiteral("ORACLE"))->Connect(params);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+
+    Console console(*connection);
+    if (haveStatement)
+        return console.Run(ora::StatementText(statement)) ? 0 : 1;
+
+    bool ok = true;
+    ora::ScriptReader reader;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (reader.AddLine(QString::fromUtf8(line.c_str())))
+            ok = console.Run(reader.Take()) && ok;
+    }
+    const QString rest = reader.Pending();
+    if (!rest.isEmpty())
+        ok = console.Run(ora::StatementText(rest)) && ok;
+    return ok ? 0 : 1;
+}
+
+HostCommand command{"sql", "run Oracle SQL on the embedded database", &runSql};
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "oracle/Catalog.h"
+
+#include <sqlite3.h>
+
+namespace ora {
+
+namespace {
+
+QString columnText(sqlite3_stmt* s, int i) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
+}
+
+QString quoted(const QString& name) {
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace
+
+const CatalogColumn* CatalogTable::Find(const QString& column) const {
+    for (const CatalogColumn& c : columns)
+        if (c.name == column)
+            return &c;
+    return nullptr;
+}
+
+OraType TypeOfDeclared(const QString& declared) {
+    const QString t = declared.trimmed().toUpper();
+    auto starts = [&](const char* w) { return t.startsWith(QLatin1String(w)); };
+    if (t.isEmpty())
+        return OraType::Unknown;
+    if (starts("DATE") || starts("TIMESTAMP"))
+        return OraType::Date;
+    if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") ||
+        starts("CLOB") || starts("NCLOB") || starts("TEXT") || starts("LONG") ||
+        starts("CHARACTER"))
+        return OraType::Text;
+    if (starts("NUMBER") || starts("INT") || starts("INTEGER") || starts("SMALLINT") ||
+        starts("NUMERIC") || starts("DECIMAL") || starts("FLOAT") || starts("REAL") ||
+        starts("DOUBLE") || starts("BINARY_") || starts("BIGINT") || starts("NUM"))
+        return OraType::Number;
+    if (starts("BLOB") || starts("RAW") || starts("LONG RAW"))
+        return OraType::Blob;
+    return OraType::Unknown;
+}
+
+QString TypeName(OraType type) {
+    switch (type) {
+    case OraType::Number:
+        return QStringLiteral("NUMBER");
+    case OraType::Text:
+        return QStringLiteral("VARCHAR2");
+    case OraType::Date:
+        return QStringLiteral("DATE");
+    case OraType::Blob:
+        return QStringLiteral("BLOB");
+    case OraType::Unknown:
+        break;
+    }
+    return QString();
+}
+
+Catalog::Catalog(sqlite3* db) : db_(db) {}
+
+Catalog::~Catalog() {
+    sqlite3_finalize(mainVersion_);
+    sqlite3_finalize(tempVersion_);
+}
+
+int Catalog::schemaVersion(sqlite3_stmt* stmt) {
+    int v = -1;
+    if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int(stmt, 0);
+    sqlite3_reset(stmt);
+    return v;
+}
+
+void Catalog::Refresh() {
+    if (!mainVersion_)
+        sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1, &mainVersion_, nullptr);
+    if (!tempVersion_)
+        sqlite3_prepare_v2(db_, "PRAGMA temp.schema_version", -1, &tempVersion_, nullptr);
+    const int m = schemaVersion(mainVersion_);
+    const int t = schemaVersion(tempVersion_);
+    if (loaded_ && m == main_ && t == temp_)
+        return;
+    main_ = m;
+    temp_ = t;
+    ++version_;
+    load();
+}
+
+void Catalog::load() {
+    tables_.clear();
+    columnsLoaded_.clear();
+    loaded_ = true;
+    // Temporary objects first: SQLite looks there first too.
+    static const char* const sql =
+        "SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
+        "UNION ALL SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view')";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        auto table = std::make_shared<CatalogTable>();
+        table->stored = columnText(s, 0);
+        table->name = table->stored.toUpper();
+        table->view = columnText(s, 1) == QLatin1String("view");
+        if (table->stored.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if (!tables_.contains(table->name))
+            tables_.insert(table->name, table);
+    }
+    sqlite3_finalize(s);
+}
+
+void Catalog::loadColumns(CatalogTable& table) {
+    table.columns.clear();
+    const QString sql = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.stored));
+    sqlite3_stmt* s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &s, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            CatalogColumn c;
+            c.stored = columnText(s, 1);
+            c.name = c.stored.toUpper();
+            const QString declared = columnText(s, 2).toUpper();
+            c.type = TypeOfDeclared(declared);
+            const int open = declared.indexOf(QLatin1Char('('));
+            const int close = declared.indexOf(QLatin1Char(')'), open + 1);
+            if (open > 0 && close > open) {
+                const QStringList args =
+                    declared.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+                const int first = args.value(0).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+                if (c.type == OraType::Number && declared.startsWith(QLatin1String("NUMBER"))) {
+                    c.precision = first;
+                    c.scale = args.size() > 1 ? args[1].trimmed().toInt() : 0;
+                } else if (c.type == OraType::Text) {
+                    c.length = first;
+                }
+            }
+            table.columns.push_back(c);
+        }
+    }
+    sqlite3_finalize(s);
+    if (!table.view)
+        return;
+    // Types recorded when the view was created through the dialect.
+    const CatalogTable* meta = nullptr;
+    if (auto it = tables_.constFind(QString::fromLatin1(kViewColumnsTable));
+        it != tables_.constEnd())
+        meta = it->get();
+    if (!meta)
+        return;
+    const QByteArray q = QByteArray("SELECT COLUMN_NAME, DATA_TYPE FROM \"") + kViewColumnsTable +
+                         "\" WHERE VIEW_NAME = ?";
+    if (sqlite3_prepare_v2(db_, q.constData(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return;
+    }
+    const QByteArray name = table.name.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QString column = columnText(s, 0);
+        const OraType type = TypeOfDeclared(columnText(s, 1));
+        for (CatalogColumn& c : table.columns)
+            if (c.stored == column || c.name == column)
+                c.type = type;
+    }
+    sqlite3_finalize(s);
+}
+
+const CatalogTable* Catalog::Find(const QString& name) {
+    if (!loaded_)
+        Refresh();
+    auto it = tables_.find(name);
+    if (it == tables_.end())
+        return nullptr;
+    if (!columnsLoaded_.value(name)) {
+        loadColumns(**it);
+        columnsLoaded_.insert(name, true);
+    }
+    return it->get();
+}
+
+} // namespace ora

@@ -1,0 +1,463 @@
+#include "oracle/Dialect.h"
+
+#include "oracle/Functions.h"
+#include "oracle/OraValue.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace ora {
+
+OraType TypeOfValue(const QVariant& v) {
+    if (v.isNull())
+        return OraType::Unknown;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return OraType::Text;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return OraType::Date;
+    case QMetaType::QByteArray:
+        return OraType::Blob;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return OraType::Number;
+    default:
+        return OraType::Unknown;
+    }
+}
+
+ParamTypes TypesOf(const Binds& binds) {
+    ParamTypes types;
+    for (const auto& [name, value] : binds)
+        types.insert(name.toUpper(), TypeOfValue(value));
+    return types;
+}
+
+EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
+    if (const int code = OracleCodeOf(message))
+        return EDatabaseError(message, code);
+    auto after = [&](const char* prefix) {
+        const int k = message.indexOf(QLatin1String(prefix));
+        return k < 0 ? QString() : message.mid(k + static_cast<int>(strlen(prefix))).trimmed();
+    };
+    const int primary = rc & 0xff;
+    if (message.contains(QLatin1String("parser stack overflow")) ||
+        message.contains(QLatin1String("Expression tree is too large")))
+        return OracleError(3001,
+                           QStringLiteral("unimplemented feature: statement nested too deeply"));
+    if (message.contains(QLatin1String("no such table")) ||
+        message.contains(QLatin1String("no such view")))
+        return OracleError(942, QStringLiteral("table or view does not exist"));
+    if (message.contains(QLatin1String("no such column")))
+        return OracleError(
+            904,
+            QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:").toUpper()));
+    if (message.contains(QLatin1String("UNIQUE constraint failed")) ||
+        rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return OracleError(1,
+                           QStringLiteral("unique constraint (%1) violated").arg(after("failed:")));
+    if (message.contains(QLatin1String("NOT NULL constraint failed"))) {
+        QStringList parts = after("failed:").split(QLatin1Char('.'));
+        for (QString& p : parts)
+            p = QLatin1Char('"') + p + QLatin1Char('"');
+        return OracleError(
+            1400, QStringLiteral("cannot insert NULL into (%1)").arg(parts.join(QLatin1Char('.'))));
+    }
+    if (message.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return OracleError(2291,
+                           QStringLiteral("integrity constraint violated - parent key not found"));
+    if (message.contains(QLatin1String("CHECK constraint failed")))
+        return OracleError(2290,
+                           QStringLiteral("check constraint (%1) violated").arg(after("failed:")));
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OracleError(
+            54,
+            QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    case SQLITE_READONLY:
+        return OracleError(16000, QStringLiteral("database open for read-only access"));
+    case SQLITE_NOTADB:
+        return OracleError(
+            1157, QStringLiteral("cannot identify/lock data file - the file is not a database"));
+    case SQLITE_CORRUPT:
+        return OracleError(1578, QStringLiteral("ORACLE data block corrupted"));
+    case SQLITE_INTERRUPT:
+        return OracleError(1013, QStringLiteral("user requested cancel of current operation"));
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return OracleError(1114, QStringLiteral("IO error writing block to file"));
+    case SQLITE_CANTOPEN:
+        return OracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    case SQLITE_TOOBIG:
+        return OracleError(1489, QStringLiteral("result of string concatenation is too long"));
+    default:
+        break;
+    }
+    return OracleError(600, QStringLiteral("internal error code, arguments: [sqlite], [%1], [%2]")
+                                .arg(rc)
+                                .arg(message));
+}
+
+Dialect::Dialect(sqlite3* db, const RoutineRegistry& routines)
+    : db_(db), routines_(routines), session_(std::make_unique<SessionState>()),
+      catalog_(std::make_unique<Catalog>(db)) {
+    session_->db = db;
+    InstallFunctions(db, session_.get());
+}
+
+Dialect::~Dialect() {
+    // The functions keep a pointer to the session: take them off the connection.
+    for (auto it = installedRoutines_.constBegin(); it != installedRoutines_.constEnd(); ++it) {
+        const QByteArray name = RoutineSqlName(it.key()).toUtf8();
+        sqlite3_create_function_v2(db_, name.constData(), -1, SQLITE_UTF8, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+}
+
+void Dialect::Logon(const QString& user, const QString& password) {
+    session_->user = user.trimmed().toUpper();
+    if (routines_.Logon())
+        routines_.Logon()(*session_, password);
+}
+
+namespace {
+
+// The parameter types as text, in name order.
+QString typesKey(const ParamTypes& params) {
+    if (params.isEmpty())
+        return {};
+    std::vector<std::pair<QString, int>> list;
+    list.reserve(static_cast<size_t>(params.size()));
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        list.emplace_back(it.key(), static_cast<int>(it.value()));
+    std::sort(list.begin(), list.end());
+    QString key;
+    for (const auto& [name, type] : list)
+        key += name + QLatin1Char('=') + QString::number(type) + QLatin1Char(';');
+    return key;
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(),
+                        static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+std::shared_ptr<const Translation> Dialect::Translate(const QString& sql,
+                                                      const ParamTypes& params) {
+    // Reading the schema version locks the file for a moment: a statement
+    // translated before is reused without looking for a second; anything new
+    // looks first.
+    auto checkSchema = [&] {
+        catalog_->Refresh();
+        lastSchemaCheck_ = QDateTime::currentMSecsSinceEpoch();
+        if (catalog_->Version() != cacheCatalogVersion_ ||
+            routines_.Generation() != cacheRoutineGeneration_) {
+            cache_.clear();
+            cacheSize_ = 0;
+            cacheCatalogVersion_ = catalog_->Version();
+            cacheRoutineGeneration_ = routines_.Generation();
+        }
+    };
+    if (QDateTime::currentMSecsSinceEpoch() - lastSchemaCheck_ > 1000 ||
+        routines_.Generation() != cacheRoutineGeneration_)
+        checkSchema();
+    const QString types = typesKey(params);
+    const size_t hash = qHash(sql) ^ (qHash(types) * 31);
+    auto lookup = [&]() -> std::shared_ptr<const Translation> {
+        auto bucket = cache_.find(hash);
+        if (bucket != cache_.end())
+            for (const CacheEntry& e : *bucket)
+                if (sameText(e.sql, sql) && e.types == types)
+                    return e.translation;
+        return nullptr;
+    };
+    if (auto hit = lookup())
+        return hit;
+    checkSchema();
+    if (auto hit = lookup())
+        return hit;
+    std::shared_ptr<const Translation> t = ora::Translate(sql, *catalog_, routines_, params);
+    ensureRoutines(*t);
+    if (!t->secret) {
+        if (cacheSize_ >= 512) {
+            cache_.clear();
+            cacheSize_ = 0;
+        }
+        cache_[hash].push_back({sql, types, t});
+        ++cacheSize_;
+    }
+    return t;
+}
+
+void Dialect::ensureRoutines(const Translation& t) {
+    for (const QString& name : t.routines) {
+        if (installedRoutines_.value(name, ~quint64(0)) == routines_.Generation())
+            continue;
+        if (const FunctionRoutine* r = routines_.FindFunction(name)) {
+            InstallRoutine(db_, session_.get(), *r);
+            installedRoutines_.insert(name, routines_.Generation());
+        }
+    }
+}
+
+EDatabaseError Dialect::LastError(int rc) const {
+    return OracleErrorFromSqlite(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc,
+                                 QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void Dialect::exec(const char* sql) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw LastError(rc);
+}
+
+sqlite3_stmt* Dialect::PrepareBound(const QString& sqliteSql, const std::vector<QString>& params,
+                                    const Binds& binds) {
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sqliteSql.toUtf8();
+    const int rc =
+        sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw LastError(rc);
+    }
+    for (const QString& p : params) {
+        const QByteArray name = (QLatin1Char(':') + p).toUtf8();
+        const int index = sqlite3_bind_parameter_index(stmt, name.constData());
+        if (index <= 0)
+            continue;
+        const QVariant* value = nullptr;
+        for (const auto& [n, v] : binds)
+            if (n.compare(p, Qt::CaseInsensitive) == 0 ||
+                (n.startsWith(QLatin1Char(':')) && n.mid(1).compare(p, Qt::CaseInsensitive) == 0)) {
+                value = &v;
+                break;
+            }
+        if (!value) {
+            sqlite3_finalize(stmt);
+            RaiseOracleError(1008, QStringLiteral("not all variables bound"));
+        }
+        BindVariant(stmt, index, *value);
+    }
+    return stmt;
+}
+
+void Dialect::Execute(const QString& sql, const Binds& binds,
+                      const std::function<void(const std::vector<OutputColumn>&)>& header,
+                      const std::function<bool(const QVariantList&)>& row, qint64* rowsAffected) {
+    auto t = Translate(sql, TypesOf(binds));
+    if (rowsAffected)
+        *rowsAffected = 0;
+    if (t->kind != Translation::Kind::Query && t->kind != Translation::Kind::Dml) {
+        RunNative(*t, binds);
+        return;
+    }
+    sqlite3_stmt* stmt = PrepareBound(t->sql, t->params, binds);
+    if (t->kind == Translation::Kind::Query && header)
+        header(t->columns);
+    const int n = static_cast<int>(t->columns.size());
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!row)
+            continue;
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values << ColumnToVariant(stmt, i, t->columns[i].type);
+        if (!row(values)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        EDatabaseError e = LastError(rc);
+        sqlite3_finalize(stmt);
+        throw e;
+    }
+    if (rowsAffected && t->kind == Translation::Kind::Dml)
+        *rowsAffected = sqlite3_changes(db_);
+    sqlite3_finalize(stmt);
+}
+
+Dialect::Result Dialect::Execute(const QString& sql, const Binds& binds) {
+    Result r;
+    Execute(
+        sql, binds, [&](const std::vector<OutputColumn>& cols) { r.columns = cols; },
+        [&](const QVariantList& values) {
+            r.rows.push_back(values);
+            return true;
+        },
+        &r.rowsAffected);
+    return r;
+}
+
+void Dialect::RunNative(const Translation& t, const Binds& binds) {
+    switch (t.kind) {
+    case Translation::Kind::Query:
+    case Translation::Kind::Dml:
+        Execute(t.sql, binds);
+        return;
+    case Translation::Kind::Block:
+        runSteps(t, binds);
+        return;
+    case Translation::Kind::SetRole: {
+        const QString role = t.name.toUpper();
+        if (role == QLatin1String("NONE")) {
+            session_->role.clear();
+            return;
+        }
+        if (routines_.Role())
+            routines_.Role()(*session_, role, t.value);
+        session_->role = role;
+        return;
+    }
+    case Translation::Kind::AlterSession: {
+        if (t.name == QLatin1String("NLS_DATE_FORMAT")) {
+            DateFormat::Compile(t.value); // ORA-01821 for a bad one
+            session_->nlsDateFormat = t.value;
+        } else if (t.name == QLatin1String("NLS_DATE_LANGUAGE")) {
+            session_->nlsDateLanguage = t.value.toUpper();
+        } else {
+            RaiseOracleError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
+        return;
+    }
+    case Translation::Kind::Commit:
+        if (!sqlite3_get_autocommit(db_))
+            exec("COMMIT");
+        return;
+    case Translation::Kind::Rollback:
+        if (!sqlite3_get_autocommit(db_))
+            exec("ROLLBACK");
+        return;
+    case Translation::Kind::CreateView: {
+        exec("SAVEPOINT ora_view");
+        try {
+            const QByteArray name = QStringLiteral("\"%1\"").arg(t.name).toUtf8();
+            if (!t.value.isEmpty())
+                exec(("DROP VIEW IF EXISTS " + name).constData());
+            exec(t.sql.toUtf8().constData());
+            exec(QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewColumnsTable +
+                 "\" (VIEW_NAME VARCHAR2(261), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(30))");
+            sqlite3_stmt* del =
+                PrepareBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
+                                 .arg(QLatin1String(kViewColumnsTable)),
+                             {QStringLiteral("V")}, {{QStringLiteral("V"), t.name}});
+            sqlite3_step(del);
+            sqlite3_finalize(del);
+            for (const OutputColumn& c : t.columns) {
+                sqlite3_stmt* ins =
+                    PrepareBound(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :C, :T)")
+                                     .arg(QLatin1String(kViewColumnsTable)),
+                                 {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("T")},
+                                 {{QStringLiteral("V"), t.name},
+                                  {QStringLiteral("C"), c.name},
+                                  {QStringLiteral("T"), TypeName(c.type)}});
+                sqlite3_step(ins);
+                sqlite3_finalize(ins);
+            }
+            exec("RELEASE ora_view");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO ora_view; RELEASE ora_view", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return;
+    }
+    }
+}
+
+void Dialect::runSteps(const Translation& t, const Binds& binds) {
+    // A block succeeds or fails as a whole, as an Oracle statement does.
+    exec("SAVEPOINT ora_block");
+    bool open = true;
+    try {
+        for (const Translation::Step& step : t.steps) {
+            switch (step.kind) {
+            case Translation::Step::Kind::Sql: {
+                sqlite3_stmt* stmt = PrepareBound(step.sql, step.params, binds);
+                const int rc = sqlite3_step(stmt);
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                    EDatabaseError e = LastError(rc);
+                    sqlite3_finalize(stmt);
+                    throw e;
+                }
+                sqlite3_finalize(stmt);
+                break;
+            }
+            case Translation::Step::Kind::Call: {
+                const ProcedureRoutine* r = routines_.FindProcedure(step.routine);
+                if (!r)
+                    RaiseOracleError(6550,
+                                     QStringLiteral("PLS-00201: identifier '%1' must be declared")
+                                         .arg(step.routine));
+                QVariantList args;
+                if (!step.sql.isEmpty()) {
+                    sqlite3_stmt* stmt = PrepareBound(step.sql, step.params, binds);
+                    const int rc = sqlite3_step(stmt);
+                    if (rc != SQLITE_ROW) {
+                        EDatabaseError e = LastError(rc);
+                        sqlite3_finalize(stmt);
+                        throw e;
+                    }
+                    try {
+                        for (int i = 0; i < static_cast<int>(step.argTypes.size()); ++i)
+                            args << ValueToVariant(sqlite3_column_value(stmt, i), step.argTypes[i]);
+                    } catch (...) {
+                        sqlite3_finalize(stmt);
+                        throw;
+                    }
+                    sqlite3_finalize(stmt);
+                }
+                while (args.size() < static_cast<qsizetype>(r->params.size()))
+                    args << QVariant();
+                RoutineCall call{*session_, args, r->name};
+                try {
+                    r->body(call);
+                } catch (const EDatabaseError&) {
+                    throw;
+                } catch (const Exception& e) {
+                    throw OracleError(6512, QStringLiteral("%1: %2").arg(r->name, e.Message()));
+                } catch (const std::exception& e) {
+                    throw OracleError(
+                        6512, QStringLiteral("%1: %2").arg(r->name, QString::fromUtf8(e.what())));
+                }
+                break;
+            }
+            case Translation::Step::Kind::Commit:
+                exec("RELEASE ora_block");
+                open = false;
+                if (!sqlite3_get_autocommit(db_))
+                    exec("COMMIT");
+                exec("SAVEPOINT ora_block");
+                open = true;
+                break;
+            case Translation::Step::Kind::Rollback:
+                exec("ROLLBACK TO ora_block");
+                break;
+            }
+        }
+        exec("RELEASE ora_block");
+    } catch (...) {
+        if (open)
+            sqlite3_exec(db_, "ROLLBACK TO ora_block; RELEASE ora_block", nullptr, nullptr,
+                         nullptr);
+        throw;
+    }
+}
+
+} // namespace ora

@@ -1,0 +1,160 @@
+#include "oracle/OracleDriver.h"
+
+#include "oracle/Functions.h"
+
+#include <QHash>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace ora {
+
+db::FieldType FieldTypeOf(OraType type) {
+    switch (type) {
+    case OraType::Number:
+        return db::FieldType::Float;
+    case OraType::Text:
+        return db::FieldType::String;
+    case OraType::Date:
+        return db::FieldType::DateTime;
+    case OraType::Blob:
+        return db::FieldType::Blob;
+    case OraType::Unknown:
+        break;
+    }
+    return db::FieldType::Unknown;
+}
+
+OraType OraTypeOf(db::FieldType type) {
+    switch (type) {
+    case db::FieldType::String:
+        return OraType::Text;
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+        return OraType::Number;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        return OraType::Date;
+    case db::FieldType::Blob:
+        return OraType::Blob;
+    case db::FieldType::Unknown:
+        break;
+    }
+    return OraType::Unknown;
+}
+
+namespace {
+
+// Dialects by connection handle, for OracleDialectOf.
+std::mutex registryMutex;
+QHash<sqlite3*, Dialect*>& dialects() {
+    static QHash<sqlite3*, Dialect*> map;
+    return map;
+}
+
+class OracleSqliteDialect : public db::SqliteDialect {
+public:
+    OracleSqliteDialect(sqlite3* db, const StringList& params, const RoutineRegistry& routines)
+        : db_(db), dialect_(std::make_unique<Dialect>(db, routines)) {
+        // Oracle names users without regard to letter case; the password is
+        // handed to the server's check and not kept.
+        dialect_->Logon(params.Value(QStringLiteral("USER NAME")),
+                        params.Value(QStringLiteral("PASSWORD")));
+        std::lock_guard lock(registryMutex);
+        dialects().insert(db_, dialect_.get());
+    }
+
+    ~OracleSqliteDialect() override {
+        std::lock_guard lock(registryMutex);
+        dialects().remove(db_);
+    }
+
+    db::SqliteTranslation Translate(const QString& sql,
+                                    const std::vector<db::SqliteParam>& params) override {
+        ParamTypes types;
+        for (const db::SqliteParam& p : params)
+            types.insert(p.name.toUpper(), OraTypeOf(p.type));
+        std::shared_ptr<const Translation> t = dialect_->Translate(sql, types);
+        db::SqliteTranslation out;
+        db::SqliteStep step;
+        switch (t->kind) {
+        case Translation::Kind::Query:
+        case Translation::Kind::Dml:
+            step.sql = t->sql;
+            for (const OutputColumn& c : t->columns) {
+                step.columnTypes.push_back(FieldTypeOf(c.type));
+                step.columnNames.push_back(c.name);
+            }
+            break;
+        default: {
+            Dialect* dialect = dialect_.get();
+            step.native = [dialect, t](db::SqliteStepContext& context) {
+                Binds binds;
+                for (const db::BoundValue& v : context.Params())
+                    binds.push_back({v.name, v.value});
+                const qint64 before = sqlite3_total_changes(dialect->Db());
+                dialect->RunNative(*t, binds);
+                context.AddRowsAffected(sqlite3_total_changes(dialect->Db()) - before);
+            };
+            break;
+        }
+        }
+        out.steps.push_back(std::move(step));
+        // A statement that holds a password is not kept.
+        out.cacheable = !t->secret;
+        return out;
+    }
+
+    void AdjustValue(db::BoundValue& value) override {
+        // Oracle has no empty text.
+        if (value.value.typeId() == QMetaType::QString && value.value.toString().isEmpty())
+            value.value = QVariant();
+    }
+
+    EDatabaseError MapError(int extendedCode, const QString& message) override {
+        return OracleErrorFromSqlite(extendedCode, message);
+    }
+
+    QString UserName() const override { return dialect_->Session().user; }
+
+    Dialect* dialect() const { return dialect_.get(); }
+
+private:
+    sqlite3* db_;
+    std::unique_ptr<Dialect> dialect_;
+};
+
+} // namespace
+
+OracleDriver::OracleDriver(const RoutineRegistry& routines) : routines_(routines) {}
+
+std::unique_ptr<db::SqliteDialect> OracleDriver::CreateDialect(sqlite3* db,
+                                                               const StringList& params) {
+    return std::make_unique<OracleSqliteDialect>(db, params, routines_);
+}
+
+EDatabaseError OracleDriver::OpenError(const QString& message) const {
+    // The file is the server Oracle would be: a missing one is a server that
+    // cannot be found, an unreadable one a server that is not available.
+    if (message.contains(QLatin1String("does not exist")) ||
+        message.contains(QLatin1String("No database file")) ||
+        message.contains(QLatin1String("is a folder")) ||
+        message.contains(QLatin1String("OPEN MODE")))
+        return OracleError(
+            12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1)")
+                       .arg(message));
+    return OracleError(1034, QStringLiteral("ORACLE not available (%1)").arg(message));
+}
+
+void RegisterOracleDriver(const RoutineRegistry& routines) {
+    db::RegisterDriver(QStringLiteral("ORACLE"), std::make_shared<OracleDriver>(routines));
+}
+
+Dialect* OracleDialectOf(db::Connection& connection) {
+    sqlite3* db = db::SqliteHandle(connection);
+    if (!db)
+        return nullptr;
+    std::lock_guard lock(registryMutex);
+    return dialects().value(db, nullptr);
+}
+
+} // namespace ora

@@ -1,0 +1,68 @@
+#pragma once
+
+// Oracle SQL to SQLite: resolves names against the catalog, types every
+// expression (NUMBER, VARCHAR2, DATE, BLOB), rewrites what SQLite does
+// differently (outer joins with (+), '' as NULL, NULL ordering, DECODE,
+// implicit conversions, date arithmetic, Oracle's built-ins) and plans what is
+// not one SQLite statement (anonymous blocks, SET ROLE, COMMIT ...).
+//
+// A statement that cannot be translated raises EDatabaseError in Oracle's form,
+// naming the construct and its place when Oracle would not name it.
+
+#include "oracle/Catalog.h"
+#include "oracle/Export.h"
+#include "oracle/Routines.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace ora {
+
+struct OutputColumn {
+    QString name; // Oracle's output name: upper case unless quoted
+    OraType type = OraType::Unknown;
+};
+
+struct Translation {
+    enum class Kind { Query, Dml, Block, SetRole, Commit, Rollback, AlterSession, CreateView };
+    Kind kind = Kind::Query;
+    // Query, Dml, CreateView: the SQLite statement. Parameters are written
+    // :NAME, upper case; a name that occurs several times is one parameter.
+    QString sql;
+    std::vector<OutputColumn> columns; // Query: the result columns
+    std::vector<QString> params;       // names of the parameters sql uses
+
+    // Block: what runs, in order.
+    struct Step {
+        enum class Kind { Sql, Call, Commit, Rollback };
+        Kind kind = Kind::Sql;
+        QString sql; // Sql: the statement; Call: a SELECT of the arguments, empty without any
+        std::vector<QString> params;
+        std::vector<OraType> argTypes; // Call: declared types of the arguments given
+        QString routine;               // Call: the procedure's name
+    };
+    std::vector<Step> steps;
+
+    // SetRole: role and password. AlterSession: parameter and value.
+    // CreateView: view name (and sql creates it).
+    QString name, value;
+    // Function routines that sql (or a step) calls; the dialect registers them
+    // with SQLite under RoutineSqlName(name) before running.
+    std::vector<QString> routines;
+    // True when the text must not be kept (it holds a password).
+    bool secret = false;
+};
+
+// The SQLite function name a routine is registered under.
+EXPEDICAO_ORACLE_EXPORT QString RoutineSqlName(const QString& routine);
+
+// Parameter types by upper-case name; a missing name is of unknown type.
+using ParamTypes = QHash<QString, OraType>;
+
+EXPEDICAO_ORACLE_EXPORT std::shared_ptr<Translation> Translate(const QString& sql, Catalog& catalog,
+                                                               const RoutineRegistry& routines,
+                                                               const ParamTypes& params);
+
+} // namespace ora

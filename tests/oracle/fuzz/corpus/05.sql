@@ -1,0 +1,1 @@
+SELECT v.numero_caixa, MIN(v.peso) OVER() menor, MAX(v.peso) OVER() maior, CASE WHEN NVL(v.peso,0) = 1 THEN trim(to_char(KORVU.PKG_KORVU.GET_EMPRESA,'0000')||TO_CHAR(SYSDATE,'DDMMYY')||'ØØØØ') ELSE v.numero_caixa END r FROM korvu_ven.v_caixa v WHERE 1 = 1 AND SUBSTR(v.numero_caixa,(LENGTH(v.numero_caixa) - 2), 3) = :B GROUP BY v.numero_caixa, v.peso ORDER BY v.numero_caixa

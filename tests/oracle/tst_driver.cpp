@@ -1,0 +1,336 @@
+// The ORACLE driver on the database layer: logon, Oracle SQL through
+// connections and queries, typed fields, blocks and roles as native steps,
+// errors in Oracle's form; and the console `expedicao sql`.
+#include "core/Exception.h"
+#include "core/StringList.h"
+#include "db/Database.h"
+#include "db/Driver.h"
+#include "db/Query.h"
+#include "db/Types.h"
+#include "oracle/OraValue.h"
+#include "oracle/OracleDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+QDateTime Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+// The routines and logon check of these tests: user DEMO with password
+// "segredo" (a test value, not a deployment one).
+ora::RoutineRegistry& TestRoutines() {
+    static ora::RoutineRegistry registry;
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        registry.SetLogonHandler([](ora::SessionState& s, const QString& password) {
+            if (s.user != QLatin1String("DEMO") || password != QLatin1String("segredo"))
+                ora::RaiseOracleError(1017,
+                                      QStringLiteral("invalid username/password; logon denied"));
+            sqlite3_exec(
+                s.db,
+                "CREATE TEMP TABLE IF NOT EXISTS \"KORVU.KORVU_SESSION\"(NAME VARCHAR2(100), "
+                "C_VALUE VARCHAR2(4000), N_VALUE NUMBER)",
+                nullptr, nullptr, nullptr);
+        });
+        registry.AddProcedure({QStringLiteral("KORVU.PKG_KORVU.SET_EMPRESA"),
+                               {ora::OraType::Number},
+                               [](ora::RoutineCall& c) { c.session.company = c.Number(0); }});
+        registry.AddFunction({QStringLiteral("KORVU.PKG_KORVU.GET_EMPRESA"),
+                              ora::OraType::Number,
+                              {},
+                              [](ora::RoutineCall& c) { return c.session.company; }});
+    }
+    return registry;
+}
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("stand-in.db"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const QString schema =
+            QStringLiteral(
+                "CREATE TABLE \"KORVU_VEN.ROMANEIO\"(SEQUENCIAL_ROMANEIO NUMBER(10) PRIMARY KEY, "
+                "PLACA_VEICULO VARCHAR2(8), DATA DATE, PESO NUMBER(12,3));"
+                "INSERT INTO \"KORVU_VEN.ROMANEIO\" VALUES (500, 'ABC1234', %1, 10.5), (501, NULL, "
+                "%2, 3);")
+                .arg(ora::CivilToSeconds({2024, 3, 4, 14, 7, 9}))
+                .arg(ora::CivilToSeconds({2024, 3, 5}));
+        ASSERT_EQ(sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        db::RegisterDriver(QStringLiteral("ORACLE"),
+                           std::make_shared<ora::OracleDriver>(TestRoutines()));
+    }
+
+    StringList Params(const QString& password = QStringLiteral("segredo")) const {
+        return StringList{QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=demo"),
+                          QStringLiteral("PASSWORD=") + password};
+    }
+
+    std::unique_ptr<db::Connection> Connect() {
+        return db::FindDriver(QStringLiteral("ORACLE"))->Connect(Params());
+    }
+
+    static QString ErrorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+};
+
+struct Cells : db::RowSink {
+    QVariantList row;
+    void AddNull() override { row << QVariant(); }
+    void AddInteger(qint64 v) override { row << v; }
+    void AddFloat(double v) override { row << v; }
+    void AddText(const char* utf8, qsizetype bytes) override {
+        row << QString::fromUtf8(utf8, bytes);
+    }
+    void AddDateTime(qint64 s) override { row << db::WallClockFromSeconds(s); }
+    void AddBlob(const void* data, qsizetype bytes) override {
+        row << QByteArray(static_cast<const char*>(data), bytes);
+    }
+};
+
+TEST_F(Driver, LogonAndRefusals) {
+    auto connection = Connect();
+    EXPECT_EQ(connection->UserName(), "DEMO");
+    EXPECT_EQ(
+        ErrorOf([&] {
+            db::FindDriver(QStringLiteral("ORACLE"))->Connect(Params(QStringLiteral("errada")));
+        }),
+        "ORA-01017: invalid username/password; logon denied");
+    const QString missing = dir.filePath(QStringLiteral("nada.db"));
+    const QString error = ErrorOf([&] {
+        db::FindDriver(QStringLiteral("ORACLE"))
+            ->Connect(StringList{QStringLiteral("SERVER NAME=") + missing,
+                                 QStringLiteral("USER NAME=DEMO"),
+                                 QStringLiteral("PASSWORD=segredo")});
+    });
+    EXPECT_TRUE(
+        error.startsWith("ORA-12154: TNS:could not resolve the connect identifier specified"))
+        << qPrintable(error);
+    EXPECT_FALSE(QFile::exists(missing));
+    QFile junk(dir.filePath(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    const QString notDb = ErrorOf([&] {
+        db::FindDriver(QStringLiteral("ORACLE"))
+            ->Connect(StringList{QStringLiteral("SERVER NAME=") + junk.fileName(),
+                                 QStringLiteral("USER NAME=DEMO"),
+                                 QStringLiteral("PASSWORD=segredo")});
+    });
+    EXPECT_TRUE(notDb.startsWith("ORA-01034: ORACLE not available")) << qPrintable(notDb);
+    // The password is never part of a message.
+    EXPECT_FALSE(error.contains(QLatin1String("segredo")));
+}
+
+TEST_F(Driver, ResultColumnsCarryOracleTypesAndNames) {
+    auto connection = Connect();
+    auto statement = connection->Prepare(
+        QStringLiteral("SELECT r.sequencial_romaneio, r.data, TRUNC(r.data) + 1 amanha, r.peso * 2 "
+                       "\"Dobro\", NVL(r.placa_veiculo, '') p "
+                       "FROM korvu_ven.romaneio r WHERE r.sequencial_romaneio = :ROM"));
+    statement->Execute({{QStringLiteral("ROM"), db::FieldType::Float, 500.0}}, db::ExecuteFor::Rows);
+    const auto& columns = statement->Columns();
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns[0].name, "SEQUENCIAL_ROMANEIO");
+    EXPECT_EQ(columns[0].type, db::FieldType::Float);
+    EXPECT_EQ(columns[1].type, db::FieldType::DateTime);
+    EXPECT_EQ(columns[2].type, db::FieldType::DateTime);
+    EXPECT_EQ(columns[3].name, "Dobro");
+    EXPECT_EQ(columns[4].type, db::FieldType::String);
+    Cells cells;
+    ASSERT_TRUE(statement->Fetch(cells));
+    EXPECT_DOUBLE_EQ(cells.row[0].toDouble(), 500);
+    EXPECT_EQ(cells.row[1].toDateTime(), Wall(2024, 3, 4, 14, 7, 9));
+    EXPECT_EQ(cells.row[2].toDateTime(), Wall(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(cells.row[3].toDouble(), 21);
+    EXPECT_EQ(cells.row[4].toString(), "ABC1234");
+    Cells none;
+    EXPECT_FALSE(statement->Fetch(none));
+}
+
+TEST_F(Driver, QueriesOfTheModuleRunOracleSql) {
+    db::TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.SetDriverName(QStringLiteral("ORACLE"));
+    database.Params() = Params();
+    database.Open();
+    db::TQuery nls;
+    nls.SetDatabaseName(QStringLiteral("Data_Base"));
+    nls.SQL().Add(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'"));
+    nls.ExecSQL();
+    // The name lookup of a packing list, its key bound as text.
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("data_base"));
+    q.SQL().Add(
+        QStringLiteral("SELECT PLACA_VEICULO ||' - ' || TO_DATE(DATA, 'DD/MM/YYYY') NOME, DATA"));
+    q.SQL().Add(QStringLiteral("  FROM KORVU_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :1"));
+    q.ParamByName(QStringLiteral("1")).SetAsString(QStringLiteral("500"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOME")).AsString(), "ABC1234 - 04/03/2024");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).DataType(), db::FieldType::DateTime);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsDateTime(), Wall(2024, 3, 4, 14, 7, 9));
+    q.Close();
+    // Blocks with bound parameters, then a routine without parentheses.
+    db::TQuery block;
+    block.SetDatabaseName(QStringLiteral("Data_Base"));
+    block.SQL().Add(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(:empresa); END;"));
+    block.ParamByName(QStringLiteral("empresa")).SetAsFloat(12);
+    block.ExecSQL();
+    db::TQuery current;
+    current.SetDatabaseName(QStringLiteral("Data_Base"));
+    current.SQL().Add(QStringLiteral("select KORVU.PKG_KORVU.Get_Empresa EMPRESA from dual"));
+    current.Open();
+    EXPECT_EQ(current.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 12);
+    // DELETE without FROM on the session table; empty texts bound as NULL.
+    db::TQuery session;
+    session.SetDatabaseName(QStringLiteral("Data_Base"));
+    session.SQL().Add(
+        QStringLiteral("INSERT INTO korvu.korvu_session VALUES ('*BDE*LANGUAGE', :V, 1)"));
+    session.ParamByName(QStringLiteral("V")).SetAsString(QString());
+    session.ExecSQL();
+    session.SQL().Clear();
+    session.SQL().Add(
+        QStringLiteral("delete korvu.korvu_session where name like '*BDE*%' and c_value is null"));
+    session.ExecSQL();
+    EXPECT_EQ(session.RowsAffected(), 1);
+}
+
+TEST_F(Driver, FailuresInOraclesForm) {
+    auto connection = Connect();
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT * FROM korvu_ven.nada", "ORA-00942: table or view does not exist"},
+        {"SELECT nada FROM korvu_ven.romaneio", "ORA-00904: \"NADA\": invalid identifier"},
+        {"SELECT TO_NUMBER(placa_veiculo) FROM korvu_ven.romaneio", "ORA-01722: invalid number"},
+    };
+    for (const auto& [sql, message] : cases) {
+        const QString error = ErrorOf([&] {
+            auto s = connection->Prepare(QString::fromUtf8(sql));
+            s->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+            Cells cells;
+            while (s->Fetch(cells))
+                cells.row.clear();
+        });
+        EXPECT_EQ(error, QString::fromUtf8(message)) << sql;
+    }
+    try {
+        connection->Prepare(QStringLiteral("SELECT * FROM korvu_ven.nada"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.ErrorCode(), 942);
+    }
+    // SET ROLE runs as a native step on the connection's session.
+    connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+    EXPECT_EQ(ora::OracleDialectOf(*connection)->Session().role, "KORVU_USER");
+}
+
+// --- the console -------------------------------------------------------------
+
+class Console : public Driver {
+protected:
+    struct Outcome {
+        int status = -1;
+        QString out, err;
+    };
+
+    Outcome Sql(const QStringList& args, const QByteArray& input = QByteArray()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QStringLiteral("segredo"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(EXPEDICAO_BINARY),
+                QStringList{QStringLiteral("sql"), QStringLiteral("--db"), database,
+                            QStringLiteral("--user"), QStringLiteral("DEMO")} +
+                    args);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    void SetUp() override {
+        Driver::SetUp();
+        // The server's own database when the host has it (its logon check reads
+        // its users), else the plain file of this fixture.
+        QProcess help;
+        help.start(QStringLiteral(EXPEDICAO_BINARY), {QStringLiteral("--help")});
+        help.waitForFinished(30000);
+        if (QString::fromUtf8(help.readAllStandardOutput()).contains(QLatin1String("sample-db"))) {
+            database = dir.filePath(QStringLiteral("sample.db"));
+            QProcess gen;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QStringLiteral("segredo"));
+            gen.setProcessEnvironment(env);
+            gen.start(QStringLiteral(EXPEDICAO_BINARY),
+                      {QStringLiteral("sample-db"), QStringLiteral("--out"), database,
+                       QStringLiteral("--boxes"), QStringLiteral("100")});
+            ASSERT_TRUE(gen.waitForFinished(120000));
+            ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+        } else {
+            database = file;
+        }
+    }
+
+    QString database;
+};
+
+TEST_F(Console, PrintsResultsAsTabSeparatedLines) {
+    const Outcome o = Sql({QStringLiteral(
+        "SELECT 1 n, 0.5 \"Meio\", 'Ação' t, NULL e, "
+        "TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS') d, -1/4 q FROM DUAL;")});
+    EXPECT_EQ(o.status, 0) << qPrintable(o.err);
+    EXPECT_EQ(o.out,
+              QStringLiteral("N\tMeio\tT\tE\tD\tQ\n1\t0.5\tAção\t\t05/03/2024 14:07:09\t-0.25\n"));
+}
+
+TEST_F(Console, FailingStatementGoesToStandardError) {
+    const Outcome o = Sql({QStringLiteral("SELECT nada FROM dual")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.isEmpty());
+    EXPECT_EQ(o.err, "ORA-00904: \"NADA\": invalid identifier\n");
+}
+
+TEST_F(Console, ReadsStatementsFromStandardInput) {
+    const Outcome o = Sql({}, QByteArray("SELECT 1 a FROM dual;\n"
+                                         "BEGIN\n"
+                                         "  NULL;\n"
+                                         "END;\n"
+                                         "/\n"
+                                         "SELECT x FROM dual;\n"
+                                         "select 'dois' b\n"
+                                         "  from dual;\n"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "A\n1\n\nB\ndois\n");
+    EXPECT_EQ(o.err, "ORA-00904: \"X\": invalid identifier\n");
+}
+
+TEST_F(Console, RefusesAPasswordOnTheCommandLine) {
+    const Outcome o = Sql({QStringLiteral("--password"), QStringLiteral("segredo"),
+                           QStringLiteral("SELECT 1 FROM dual")});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(o.err.contains(QLatin1String("segredo")));
+}
+
+} // namespace
