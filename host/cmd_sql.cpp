@@ -17,9 +17,7 @@
 #include "oracle/OraValue.h"
 #include "oracle/OracleDriver.h"
 #include "oracle/Script.h"
-#ifdef EXPEDICAO_HAVE_ORACLE_SERVER
 #include "oracle/server/ServerRoutines.h"
-#endif
 
 #include <QString>
 #include <cmath>
@@ -185,10 +183,7 @@ int runSql(const QStringList& args) {
         return 1;
     }
 
-#ifdef EXPEDICAO_HAVE_ORACLE_SERVER
-    oracle::server::RegisterServerRoutines();
-#endif
-    ora::RegisterOracleDriver();
+    oracle::server::InstallStandIn();
     std::unique_ptr<db::Connection> connection;
     try {
         StringList params{QStringLiteral("SERVER NAME=") + file,

@@ -1,0 +1,369 @@
+#include "ServerRoutines.h"
+
+#include "Password.h"
+#include "Schema.h"
+#include "Sqlite.h"
+
+#include "oracle/OracleDriver.h"
+
+#include <QRegularExpression>
+#include <mutex>
+
+namespace oracle::server {
+
+namespace {
+
+using ora::OraType;
+using ora::RoutineCall;
+
+const QString kPending = QStringLiteral("KORVU_FIS.PKG_INCONSISTENCIA_CONTABIL.PENDENTES");
+
+// Wall-clock seconds of a DATE value and back (the storage of DATE).
+qint64 toSeconds(const QDateTime& value) {
+    return QDateTime(value.date(), value.time(), Qt::UTC).toSecsSinceEpoch();
+}
+
+// A whole number as qint64, others as double: what NUMBER columns hold.
+QVariant number(double value) {
+    if (value == double(qint64(value)))
+        return QVariant(qint64(value));
+    return QVariant(value);
+}
+
+// SQLite failures inside a routine, in Oracle's words.
+[[noreturn]] void storageError(sqlite3* db, const char* what) {
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_NOTADB)
+        ora::RaiseOracleError(1034, QStringLiteral("ORACLE not available: the database file is not "
+                                                   "a database"));
+    if (code == SQLITE_READONLY)
+        ora::RaiseOracleError(16000, QStringLiteral("database open for read-only access"));
+    ora::RaiseOracleError(600,
+                          QStringLiteral("internal error code, arguments: [%1], [%2]")
+                              .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// One prepared statement for the length of a routine call.
+class Query {
+public:
+    Query(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+            storageError(db, "prepare");
+    }
+    ~Query() { sqlite3_finalize(st_); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& Bind(const QString& v) {
+        const QByteArray utf8 = v.toUtf8();
+        if (v.isEmpty())
+            sqlite3_bind_null(st_, ++col_);
+        else
+            sqlite3_bind_text(st_, ++col_, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& Bind(double v) {
+        sqlite3_bind_double(st_, ++col_, v);
+        return *this;
+    }
+    Query& Bind(qint64 v) {
+        sqlite3_bind_int64(st_, ++col_, v);
+        return *this;
+    }
+    Query& BindNull() {
+        sqlite3_bind_null(st_, ++col_);
+        return *this;
+    }
+    bool Next() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            storageError(db_, "step");
+        return false;
+    }
+    bool IsNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+    qint64 Int(int i) const { return sqlite3_column_int64(st_, i); }
+    double Real(int i) const { return sqlite3_column_double(st_, i); }
+    QString Text(int i) const {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(st_, i)) : QString();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    int col_ = 0;
+};
+
+bool tableExists(sqlite3* db, const char* name) {
+    Query q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    q.Bind(QString::fromLatin1(name));
+    return q.Next();
+}
+
+// ------------------------------------------------------------------ logon
+// A hash nobody's password matches, checked for unknown users too so that a
+// wrong user name costs as long as a wrong password.
+const QString& decoyHash() {
+    static const QString hash = HashPassword(QStringLiteral("no such user"));
+    return hash;
+}
+
+void logon(ora::SessionState& state, const QString& password) {
+    sqlite3* db = state.db;
+    // The first read of the file is where SQLite finds out that it is not a
+    // database at all.
+    sqlite3_stmt* probe = nullptr;
+    const int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK)
+        storageError(db, "open");
+    if (!tableExists(db, "SYS.DBA_USERS"))
+        ora::RaiseOracleError(1034,
+                              QStringLiteral("ORACLE not available: the file holds no database "
+                                             "of this server"));
+
+    Query q(db, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.DBA_USERS\" WHERE USERNAME = ?");
+    q.Bind(state.user.toUpper());
+    const bool known = q.Next();
+    const QString hash = known ? q.Text(0) : decoyHash();
+    const bool matches = VerifyPassword(password, hash);
+    if (!known || !matches)
+        ora::RaiseOracleError(1017, QStringLiteral("invalid username/password; logon denied"));
+    if (q.Text(1) != QLatin1String("OPEN"))
+        ora::RaiseOracleError(28000, QStringLiteral("The account is locked."));
+
+    CreateSessionObjects(db);
+    state.user = state.user.toUpper();
+}
+
+void setRole(ora::SessionState& state, const QString& role, const QString& password) {
+    const QString name = role.toUpper();
+    const auto refuse = [&] {
+        ora::RaiseOracleError(1924,
+                              QStringLiteral("role '%1' not granted or does not exist").arg(name));
+    };
+    Query granted(state.db, "SELECT R.PASSWORD_HASH FROM \"SYS.DBA_ROLES\" R"
+                            " JOIN \"SYS.DBA_ROLE_PRIVS\" P ON P.GRANTED_ROLE = R.ROLE"
+                            " WHERE R.ROLE = ? AND P.GRANTEE = ?");
+    granted.Bind(name).Bind(state.user);
+    if (!granted.Next())
+        refuse();
+    // A role password is an identifier: written without quotes it folds to
+    // upper case, and it is stored that way.
+    if (!granted.IsNull(0) && !VerifyPassword(password.toUpper(), granted.Text(0)))
+        ora::RaiseOracleError(
+            1979, QStringLiteral("missing or invalid password for role '%1'").arg(name));
+}
+
+// ------------------------------------------------------------------ accounting
+QVariantList pending(ora::SessionState& state) {
+    return state.serverState.value(kPending).toList();
+}
+
+void accountOnline(RoutineCall& c) {
+    const double company = c.Number(0);
+    const QDateTime day(c.Date(1).date(), QTime(0, 0), Qt::UTC);
+    Query invoices(c.session.db,
+                   "SELECT N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA, N.SERIE, N.VALOR_TOTAL,"
+                   "       C.CODIGO_CLIENTE, C.RAZAO_SOCIAL, C.CONTA_CONTABIL"
+                   "  FROM \"KORVU_MAT.NOTA_SAIDA\" N"
+                   "  JOIN \"KORVU_VEN.PEDIDO\" P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"
+                   "  JOIN \"KORVU_FIN.CLIENTE\" C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
+                   " WHERE N.CODIGO_EMPRESA = ? AND N.DATA_EMISSAO BETWEEN ? AND ?"
+                   " ORDER BY N.NOTA_SAIDA");
+    invoices.Bind(company).Bind(toSeconds(day)).Bind(toSeconds(day) + 86399);
+    QVariantList found;
+    while (invoices.Next()) {
+        const QString document =
+            QStringLiteral("NF %1 série %2").arg(invoices.Int(1)).arg(invoices.Text(2));
+        const auto add = [&](const QString& description) {
+            QVariantMap row;
+            row[QStringLiteral("CODIGO_EMPRESA")] = number(company);
+            row[QStringLiteral("DATA")] = day;
+            row[QStringLiteral("CHAVE")] = invoices.Int(0);
+            row[QStringLiteral("ESPECIE")] = QStringLiteral("Nota Fiscal de Saída");
+            row[QStringLiteral("DOCUMENTO")] = document;
+            row[QStringLiteral("DESCRICAO_ERRO")] = description;
+            found << row;
+        };
+        if (invoices.IsNull(6))
+            add(QStringLiteral("Cliente %1 - %2 sem conta contábil cadastrada. Cadastre a conta "
+                               "contábil do cliente e contabilize a nota novamente.")
+                    .arg(invoices.Int(4))
+                    .arg(invoices.Text(5)));
+        if (invoices.IsNull(3) || invoices.Real(3) <= 0)
+            add(QStringLiteral("Valor total da nota não informado."));
+    }
+    if (found.isEmpty())
+        return;
+    QVariantList all = pending(c.session);
+    all += found;
+    c.session.serverState[kPending] = all;
+    ora::RaiseOracleError(20100,
+                          QStringLiteral("CTB_ONLINE: a contabilização on-line da empresa %1 em %2 "
+                                         "encontrou %3 inconsistência(s).")
+                              .arg(qint64(company))
+                              .arg(day.date().toString(QStringLiteral("dd/MM/yyyy")))
+                              .arg(found.size()));
+}
+
+void recordInconsistencies(RoutineCall& c) {
+    sqlite3* db = c.session.db;
+    CreateSessionObjects(db);
+    Query next(db, "SELECT COALESCE(MAX(ID_INCONSISTENCIA), 0) FROM "
+                   "temp.\"KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO\"");
+    next.Next();
+    qint64 id = next.Int(0);
+    for (const QVariant& v : pending(c.session)) {
+        const QVariantMap row = v.toMap();
+        Query insert(db, "INSERT INTO temp.\"KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO\""
+                         " (ID_INCONSISTENCIA, CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO,"
+                         "  DESCRICAO_ERRO, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.Bind(++id)
+            .Bind(row.value(QStringLiteral("CODIGO_EMPRESA")).toDouble())
+            .Bind(toSeconds(row.value(QStringLiteral("DATA")).toDateTime()))
+            .Bind(row.value(QStringLiteral("CHAVE")).toLongLong())
+            .Bind(row.value(QStringLiteral("ESPECIE")).toString())
+            .Bind(row.value(QStringLiteral("DOCUMENTO")).toString())
+            .Bind(row.value(QStringLiteral("DESCRICAO_ERRO")).toString())
+            .Bind(c.session.user);
+        insert.Next();
+    }
+    // Recorded once: a second call does not list them again.
+    c.session.serverState.remove(kPending);
+}
+
+// ------------------------------------------------------------------ traceability
+QVariant reformatTraceability(RoutineCall& c) {
+    if (c.IsNull(1))
+        return {};
+    const QString code = c.Text(1);
+    QString mask;
+    if (!c.IsNull(0)) {
+        Query q(c.session.db, "SELECT MASCARA_RASTREABILIDADE FROM \"KORVU_PCP.PARAMETROS\""
+                              " WHERE CODIGO_EMPRESA = ?");
+        q.Bind(c.Number(0));
+        if (q.Next())
+            mask = q.Text(0);
+    }
+    return ApplyTraceabilityMask(mask, code);
+}
+
+} // namespace
+
+QString ApplyTraceabilityMask(const QString& mask, const QString& code) {
+    if (code.isNull() || mask.isEmpty())
+        return code;
+    QString out;
+    qsizetype next = 0;
+    for (const QChar m : mask) {
+        if (next >= code.size())
+            break;
+        if (m == QLatin1Char('#'))
+            out += code[next++];
+        else
+            out += m;
+    }
+    out += code.mid(next);
+    return out;
+}
+
+QString TranslateErrorMessage(sqlite3* db, const QString& technical) {
+    static const QRegularExpression oraCode(QStringLiteral("ORA-(\\d{5})"));
+    const QRegularExpressionMatch match = oraCode.match(technical);
+    if (!match.hasMatch())
+        return DefaultErrorMessage();
+    const int code = match.captured(1).toInt();
+    if (code >= 20000 && code <= 20999) {
+        // The suite's own errors speak to the user already: their text up to the
+        // end of the line or the next error of the stack.
+        QString text = technical.mid(match.capturedEnd());
+        if (text.startsWith(QLatin1Char(':')))
+            text = text.mid(1);
+        const qsizetype end =
+            text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]|ORA-\\d{5}")));
+        text = text.left(end < 0 ? text.size() : end).trimmed();
+        return text.isEmpty() ? DefaultErrorMessage() : text;
+    }
+    if (db && tableExists(db, "KORVU.ERRO_MENSAGEM")) {
+        Query q(db, "SELECT MENSAGEM FROM \"KORVU.ERRO_MENSAGEM\" WHERE CODIGO_ERRO = ?");
+        q.Bind(match.captured(0));
+        if (q.Next())
+            return q.Text(0);
+    }
+    return DefaultErrorMessage();
+}
+
+void RegisterServerRoutines(ora::RoutineRegistry& r) {
+    r.SetLogonHandler(logon);
+    r.SetRoleHandler(setRole);
+
+    r.AddProcedure(
+        {QStringLiteral("KORVU.PKG_KORVU.SET_EMPRESA"), {OraType::Number}, [](RoutineCall& c) {
+             c.session.company = c.IsNull(0) ? QVariant() : number(c.Number(0));
+         }});
+    r.AddFunction(
+        {QStringLiteral("KORVU.PKG_KORVU.GET_EMPRESA"), OraType::Number, {}, [](RoutineCall& c) {
+             return c.session.company;
+         }});
+
+    r.AddFunction({QStringLiteral("KORVU.PERMISSAO_EMPRESA"),
+                   OraType::Number,
+                   {OraType::Number},
+                   [](RoutineCall& c) -> QVariant {
+                       if (c.IsNull(0))
+                           return qint64(0);
+                       Query q(
+                           c.session.db,
+                           "SELECT 1 FROM \"KORVU.EMPRESA_USUARIO\" U"
+                           "  JOIN \"KORVU_FIS.EMPRESA\" E ON E.CODIGO_EMPRESA = U.CODIGO_EMPRESA"
+                           " WHERE U.USERNAME = ? AND U.CODIGO_EMPRESA = ?");
+                       q.Bind(c.session.user).Bind(c.Number(0));
+                       return qint64(q.Next() ? 1 : 0);
+                   }});
+
+    r.AddProcedure({QStringLiteral("KORVU.SET_NLS_PARAMETERS"), {}, [](RoutineCall& c) {
+                        c.session.nlsDateFormat = QStringLiteral("DD/MM/YYYY");
+                        c.session.nlsDateLanguage = QStringLiteral("BRAZILIAN PORTUGUESE");
+                        c.session.serverState[QStringLiteral("NLS_NUMERIC_CHARACTERS")] =
+                            QStringLiteral(",.");
+                    }});
+
+    r.AddFunction({QStringLiteral("KORVU.PKG_ERRO.MENSAGEM_ERRO"),
+                   OraType::Text,
+                   {OraType::Text},
+                   [](RoutineCall& c) -> QVariant {
+                       return TranslateErrorMessage(c.session.db, c.Text(0));
+                   }});
+
+    r.AddProcedure({QStringLiteral("KORVU_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"),
+                    {OraType::Number, OraType::Date},
+                    accountOnline});
+    r.AddProcedure({QStringLiteral("KORVU_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"),
+                    {},
+                    recordInconsistencies});
+    r.AddProcedure({QStringLiteral("KORVU_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"),
+                    {},
+                    [](RoutineCall& c) { c.session.serverState.remove(kPending); }});
+
+    r.AddFunction({QStringLiteral("KORVU_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"),
+                   OraType::Text,
+                   {OraType::Number, OraType::Text},
+                   reformatTraceability});
+}
+
+} // namespace oracle::server
+
+namespace oracle::server {
+
+void InstallStandIn() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterServerRoutines(ora::RoutineRegistry::Global());
+        ora::RegisterOracleDriver(ora::RoutineRegistry::Global());
+    });
+}
+
+} // namespace oracle::server
