@@ -17,7 +17,7 @@
 // loads the module and hands it the connection (on Qt's offscreen platform),
 // and prints the rows of the showcase packing list instead.
 #include "Command.h"
-#include "Credentials.h"
+#include "ConsoleSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Database.h"
@@ -233,7 +233,8 @@ public:
         for (int i = 0; i < params.Count(); ++i) {
             insert.ParamByName(QStringLiteral("name"))
                 .SetAsString(QStringLiteral("*BDE*") + StringList::NameOf(params[i]));
-            insert.ParamByName(QStringLiteral("c_value")).SetAsString(StringList::ValueOf(params[i]));
+            insert.ParamByName(QStringLiteral("c_value"))
+                .SetAsString(StringList::ValueOf(params[i]));
             insert.ParamByName(QStringLiteral("n_value")).SetAsFloat(i + 1);
             insert.ExecSQL();
         }
@@ -261,7 +262,8 @@ int printShowcaseRows(const Options& o, const QString& password) {
     }
     std::printf("Packing list %d, analytic report rows:\n", kShowcasePackingList);
     std::fflush(stdout);
-    QStringList args{QStringLiteral("--db"), o.database, QStringLiteral("--user"), o.user,
+    QStringList args{QStringLiteral("--db"),           o.database,
+                     QStringLiteral("--user"),         o.user,
                      QStringLiteral("--packing-list"), QString::number(kShowcasePackingList),
                      QStringLiteral("--rows")};
     if (o.companyGiven)

@@ -11,7 +11,7 @@
 // then 1. The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
 // terminal without echo; never from the command line.
 #include "Command.h"
-#include "Credentials.h"
+#include "ConsoleSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Driver.h"
@@ -40,31 +40,15 @@ int usage(FILE* out) {
     return out == stdout ? 0 : 2;
 }
 
-// Numbers in their shortest decimal form, with a dot and a leading zero.
-QString number(double v) {
-    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
-        return QString::number(static_cast<qint64>(v));
-    QString s = ora::NumberToText(v);
-    if (s.startsWith(QLatin1Char('.')))
-        s.prepend(QLatin1Char('0'));
-    else if (s.startsWith(QLatin1String("-.")))
-        s.insert(1, QLatin1Char('0'));
-    return s;
-}
-
 class Printer : public db::RowSink {
 public:
     void AddNull() override { cells_ << QString(); }
     void AddInteger(qint64 value) override { cells_ << QString::number(value); }
-    void AddFloat(double value) override { cells_ << number(value); }
+    void AddFloat(double value) override { cells_ << ConsoleNumber(value); }
     void AddText(const char* utf8, qsizetype bytes) override {
         cells_ << QString::fromUtf8(utf8, bytes);
     }
-    void AddDateTime(qint64 seconds) override {
-        const ora::Civil c = ora::SecondsToCivil(seconds);
-        cells_ << QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
-                                    c.minute, c.second);
-    }
+    void AddDateTime(qint64 seconds) override { cells_ << ConsoleDateTime(seconds); }
     void AddBlob(const void*, qsizetype bytes) override {
         cells_ << QStringLiteral("(BLOB, %1 bytes)").arg(bytes);
     }
