@@ -11,6 +11,7 @@
 // then 1. The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
 // terminal without echo; never from the command line.
 #include "Command.h"
+#include "ConsoleSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Driver.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,61 +40,15 @@ int usage(FILE* out) {
     return out == stdout ? 0 : 2;
 }
 
-// The password: from the environment, else typed on the terminal without echo.
-bool readPassword(const QString& user, QString& password) {
-    if (qEnvironmentVariableIsSet("EXPEDICAO_PASSWORD")) {
-        password = qEnvironmentVariable("EXPEDICAO_PASSWORD");
-        return true;
-    }
-    FILE* tty = std::fopen("/dev/tty", "r+");
-    if (!tty)
-        return false;
-    std::fprintf(tty, "Password for %s: ", qPrintable(user));
-    std::fflush(tty);
-    termios old{};
-    const bool terminal = tcgetattr(fileno(tty), &old) == 0;
-    if (terminal) {
-        termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fileno(tty), TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    int c;
-    while ((c = std::fgetc(tty)) != EOF && c != '\n')
-        line += static_cast<char>(c);
-    if (terminal)
-        tcsetattr(fileno(tty), TCSAFLUSH, &old);
-    std::fprintf(tty, "\n");
-    std::fclose(tty);
-    password = QString::fromLocal8Bit(line.c_str());
-    return true;
-}
-
-// Numbers in their shortest decimal form, with a dot and a leading zero.
-QString number(double v) {
-    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
-        return QString::number(static_cast<qint64>(v));
-    QString s = ora::NumberToText(v);
-    if (s.startsWith(QLatin1Char('.')))
-        s.prepend(QLatin1Char('0'));
-    else if (s.startsWith(QLatin1String("-.")))
-        s.insert(1, QLatin1Char('0'));
-    return s;
-}
-
 class Printer : public db::RowSink {
 public:
     void AddNull() override { cells_ << QString(); }
     void AddInteger(qint64 value) override { cells_ << QString::number(value); }
-    void AddFloat(double value) override { cells_ << number(value); }
+    void AddFloat(double value) override { cells_ << ConsoleNumber(value); }
     void AddText(const char* utf8, qsizetype bytes) override {
         cells_ << QString::fromUtf8(utf8, bytes);
     }
-    void AddDateTime(qint64 seconds) override {
-        const ora::Civil c = ora::SecondsToCivil(seconds);
-        cells_ << QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
-                                    c.minute, c.second);
-    }
+    void AddDateTime(qint64 seconds) override { cells_ << ConsoleDateTime(seconds); }
     void AddBlob(const void*, qsizetype bytes) override {
         cells_ << QStringLiteral("(BLOB, %1 bytes)").arg(bytes);
     }
@@ -157,7 +110,7 @@ int runSql(const QStringList& args) {
             file = args[++i];
         } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
             user = args[++i];
-        } else if (a.startsWith(QLatin1String("--password")) || a == QLatin1String("-p")) {
+        } else if (IsPasswordOption(a)) {
             std::fprintf(stderr, "expedicao sql: a password is never given on the command line; "
                                  "set EXPEDICAO_PASSWORD or type it when asked\n");
             return 2;
@@ -177,7 +130,7 @@ int runSql(const QStringList& args) {
     if (file.isEmpty() || user.isEmpty())
         return usage(stderr);
     QString password;
-    if (!readPassword(user, password)) {
+    if (!ReadPassword(user, password)) {
         std::fprintf(stderr, "expedicao sql: no password: set EXPEDICAO_PASSWORD (there is no "
                              "terminal to ask on)\n");
         return 1;
