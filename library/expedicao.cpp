@@ -4,8 +4,11 @@
 
 #include "library/ModuleLifecycle.h"
 
+#include <QGuiApplication>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
 
 #define EXPEDICAO_EXPORT __attribute__((visibility("default")))
@@ -35,6 +38,20 @@ extern "C" EXPEDICAO_EXPORT void LibExit(void) {
 
 namespace {
 
+// Qt Gui and Qt Widgets register their types in Qt Core's registry, and Qt Core
+// never leaves a process once loaded (its unique symbols pin it). Were they
+// unloaded with this library while the host does not use Qt itself, a second
+// load would find that registry pointing into their old images. So once here,
+// they stay, like Qt Core.
+void keepQtLoaded() {
+    for (const void* symbol : {static_cast<const void*>(&QGuiApplication::staticMetaObject),
+                               static_cast<const void*>(&QWidget::staticMetaObject)}) {
+        Dl_info info{};
+        if (dladdr(symbol, &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 // Start-up runs while the host's dlopen is loading the library. What it
 // reaches of the other units is built on first use (function-local statics),
 // so it does not depend on the order in which the linker placed the units'
@@ -42,6 +59,7 @@ namespace {
 // must not be left half-started: it is written on standard error and the
 // process ends.
 __attribute__((constructor)) void libraryLoaded() {
+    keepQtLoaded();
     try {
         library::StartUp();
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QWidget>
+#include <cctype>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -97,8 +98,15 @@ TEST(ModuleLibrary, ExportsTheFourProceduresAndNothingElse) {
     QStringList symbols;
     for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2)
-            symbols << QString::fromLatin1(parts.at(parts.size() - 2) + ' ' + parts.last());
+        if (parts.size() < 2)
+            continue;
+        // Lower-case types other than weak (v, w) and unique (u) are local:
+        // the linker keeps some in the table, but no one can bind to them.
+        const QByteArray type = parts.at(parts.size() - 2);
+        if (type.size() == 1 && std::islower(static_cast<unsigned char>(type[0])) &&
+            !QByteArray("uvw").contains(type[0]))
+            continue;
+        symbols << QString::fromLatin1(type + ' ' + parts.last());
     }
     symbols.sort();
     EXPECT_EQ(symbols,
