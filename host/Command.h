@@ -16,3 +16,6 @@ struct HostCommand {
     const char* summary;
     Run run;
 };
+
+// The registered command of that name, or nullptr (a command may run another).
+const HostCommand* FindHostCommand(const QString& name);

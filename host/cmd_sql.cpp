@@ -110,7 +110,7 @@ int runSql(const QStringList& args) {
             file = args[++i];
         } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
             user = args[++i];
-        } else if (a.startsWith(QLatin1String("--password")) || a == QLatin1String("-p")) {
+        } else if (IsPasswordOption(a)) {
             std::fprintf(stderr, "expedicao sql: a password is never given on the command line; "
                                  "set EXPEDICAO_PASSWORD or type it when asked\n");
             return 2;

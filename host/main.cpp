@@ -12,13 +12,6 @@ std::vector<const HostCommand*>& registry() {
     return commands;
 }
 
-const HostCommand* find(const QString& name) {
-    for (const HostCommand* c : registry())
-        if (name == QLatin1String(c->name))
-            return c;
-    return nullptr;
-}
-
 int usage(FILE* out) {
     std::fprintf(out, "usage: expedicao [COMMAND] [OPTIONS]\n\ncommands:\n");
     for (const HostCommand* c : registry())
@@ -33,6 +26,13 @@ HostCommand::HostCommand(const char* n, const char* s, Run r) : name(n), summary
     registry().push_back(this);
 }
 
+const HostCommand* FindHostCommand(const QString& name) {
+    for (const HostCommand* c : registry())
+        if (name == QLatin1String(c->name))
+            return c;
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QString name = QStringLiteral("run");
     if (!args.isEmpty() && !args.front().startsWith(QLatin1Char('-')))
         name = args.takeFirst();
-    const HostCommand* command = find(name);
+    const HostCommand* command = FindHostCommand(name);
     if (!command) {
         std::fprintf(stderr, "expedicao: unknown command '%s'\n", qPrintable(name));
         return usage(stderr);

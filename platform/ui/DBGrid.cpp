@@ -39,4 +39,23 @@ void TDBGrid::SetSelectedIndex(int index) {
         setCurrentIndex(model()->index(row, selectedColumn_));
 }
 
+void TDBGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    fetchForView();
+}
+
+void TDBGrid::verticalScrollbarValueChanged(int value) {
+    QTableView::verticalScrollbarValueChanged(value);
+    fetchForView();
+}
+
+void TDBGrid::fetchForView() {
+    QAbstractItemModel* source = model();
+    if (!source || !source->canFetchMore(rootIndex()))
+        return;
+    const int last = source->rowCount(rootIndex()) - 1;
+    if (last < 0 || rowViewportPosition(last) < viewport()->height())
+        source->fetchMore(rootIndex());
+}
+
 } // namespace ui

@@ -22,7 +22,16 @@ public:
     int SelectedIndex() const;
     void SetSelectedIndex(int index);
 
+protected:
+    void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
+
 private:
+    // Asks the data source for more rows while the last one it has is in
+    // view. Qt's own check looks at the first column only and never fetches
+    // when that column is hidden.
+    void fetchForView();
+
     int selectedColumn_ = 0;
 };
 

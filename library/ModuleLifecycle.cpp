@@ -1,0 +1,162 @@
+#include "library/ModuleLifecycle.h"
+
+#include "core/Exception.h"
+#include "core/FormatSettings.h"
+#include "data/U_Datamodule_Library.h"
+#include "forms/U_Erro.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "ui/Application.h"
+#include "ui/Localizer.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <utility>
+
+namespace library {
+
+namespace {
+
+ModuleState g_state = ModuleState::Unloaded;
+ui::Application* g_application = nullptr;
+
+// Windows need Qt's application object, and a library must not start one
+// behind the back of a host that may still create its own (there can be only
+// one per process, and the host's own would then fail). So the windows are
+// created at load only when the host already has one; otherwise DBSync, which
+// makes sure Qt's application exists, creates them.
+void createSharedWindows() {
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = g_application->CreateForm<TF_PesquisaGlobal5>();
+    if (!F_Erro)
+        F_Erro = g_application->CreateForm<TF_Erro>();
+}
+
+// Qt ends the process when it cannot reach a display; say so instead.
+void requireDisplay() {
+    if (QCoreApplication::instance() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    throw Exception(QStringLiteral(
+        "Não há tela para as janelas do módulo (DISPLAY não está definido). Para usar o módulo "
+        "sem tela, defina QT_QPA_PLATFORM=offscreen."));
+}
+
+void requireUsable() {
+    switch (g_state) {
+    case ModuleState::Loaded:
+    case ModuleState::Ready:
+        return;
+    case ModuleState::Released:
+        throw Exception(QStringLiteral(
+            "O módulo já foi liberado por LibExit: carregue-o de novo para usá-lo."));
+    case ModuleState::Unloaded:
+        break;
+    }
+    throw Exception(QStringLiteral("O módulo não foi iniciado."));
+}
+
+void requireReady() {
+    requireUsable();
+    if (g_state != ModuleState::Ready)
+        throw Exception(QStringLiteral("O módulo ainda não recebeu a conexão do sistema: chame "
+                                       "DBSync antes de abrir uma janela."));
+}
+
+// The shipping report window comes with a later version of the module.
+[[noreturn]] void windowNotAvailable(int version, quintptr Modal) {
+    const bool modal = (Modal & 0xFF) != 0;
+    throw Exception(QStringLiteral("A janela \"Relatório de Expedição\" (versão %1, %2) ainda não "
+                                   "está disponível nesta versão do módulo.")
+                        .arg(version)
+                        .arg(modal ? QStringLiteral("modal") : QStringLiteral("não modal")));
+}
+
+template <class T>
+void freeShared(T*& reference) {
+    delete std::exchange(reference, nullptr);
+}
+
+} // namespace
+
+ModuleState State() {
+    return g_state;
+}
+
+ui::Application* ModuleApplication() {
+    return g_application;
+}
+
+void StartUp() {
+    if (g_state == ModuleState::Loaded || g_state == ModuleState::Ready)
+        return;
+    // The controls' localizer needs no other initialisation than existing.
+    ui::ControlLocalizer();
+    g_application = new ui::Application();
+    if (QCoreApplication::instance())
+        createSharedWindows();
+    DataModule_Library = new TDataModule_Library();
+    g_application->Own(DataModule_Library);
+    GlobalFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    g_state = ModuleState::Loaded;
+}
+
+void DBSync(db::DbHandle Handle) {
+    requireUsable();
+    requireDisplay();
+    g_application->CreateHandle();
+    createSharedWindows();
+    g_application->SetOnException(
+        [presenter = QPointer<TF_Erro>(F_Erro)](QObject* sender, const Exception& e) {
+            if (presenter)
+                presenter->Translate(sender, e);
+            else if (auto* app = ui::Application::Instance())
+                app->ShowException(e);
+        });
+    DataModule_Library->AdotaConexao(Handle);
+    g_state = ModuleState::Ready;
+}
+
+void Ex_F_RExpedicao(quintptr Modal) {
+    requireReady();
+    windowNotAvailable(1, Modal);
+}
+
+void Ex_F_RExpedicaoV2(quintptr Modal) {
+    requireReady();
+    windowNotAvailable(2, Modal);
+}
+
+void LibExit() {
+    if (g_state != ModuleState::Loaded && g_state != ModuleState::Ready)
+        return;
+    // The hook points at the presenter, which goes next.
+    g_application->SetOnException({});
+    freeShared(F_PesquisaGlobal5);
+    freeShared(F_Erro);
+    freeShared(DataModule_Library);
+    ui::ControlLocalizer().Clear();
+    // Nothing of the module may outlive this call: the host unloads the code
+    // next. Modeless windows still open are closed and freed with the
+    // application object, and so is a Qt application the module started.
+    delete std::exchange(g_application, nullptr);
+    g_state = ModuleState::Released;
+}
+
+void Unload() {
+    if (g_state == ModuleState::Loaded || g_state == ModuleState::Ready) {
+        if (QCoreApplication::instance() || (!F_PesquisaGlobal5 && !F_Erro)) {
+            LibExit();
+        } else {
+            // The host's Qt application is gone (the process is ending) and
+            // windows cannot be freed without it: leave them to the process's
+            // end, only letting go of the connection.
+            freeShared(DataModule_Library);
+            F_PesquisaGlobal5 = nullptr;
+            F_Erro = nullptr;
+            g_application = nullptr;
+        }
+    }
+    g_state = ModuleState::Unloaded;
+}
+
+} // namespace library

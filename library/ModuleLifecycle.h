@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/Types.h"
+
+#include <QtGlobal>
+
+namespace ui {
+class Application;
+}
+
+// The module's life, behind the four C exports of libexpedicao.so
+// (library/expedicao.h): start-up when the library is loaded, DBSync, the
+// window exports, LibExit, and what is left to do when the library is unloaded.
+// Everything runs on the host's user-interface thread.
+namespace library {
+
+enum class ModuleState {
+    Unloaded, // before StartUp, and after Unload
+    Loaded,   // StartUp done: DBSync and LibExit are valid
+    Ready,    // a DBSync returned normally: every export is valid
+    Released, // LibExit done: nothing is valid any more
+};
+
+ModuleState State();
+
+// The module's own application object: owns the shared instances and every
+// window of the module. Null outside Loaded and Ready.
+ui::Application* ModuleApplication();
+
+// Runs when the library is loaded: creates the module's application object
+// and, owned by it and in this order, F_PesquisaGlobal5, F_Erro and
+// DataModule_Library, and sets the short date format "dd/mm/yyyy". Touches no
+// database.
+void StartUp();
+
+// Prepares the module for use: Qt's application (the host's, or one of the
+// module's own when the host has none), the shared windows, the error
+// presenter as the exception hook, and the connection handoff.
+void DBSync(db::DbHandle Handle);
+
+// The window exports; only the low byte of Modal is read.
+void Ex_F_RExpedicao(quintptr Modal);
+void Ex_F_RExpedicaoV2(quintptr Modal);
+
+// Frees F_PesquisaGlobal5, F_Erro and DataModule_Library in this order (each
+// reference cleared before its instance is freed), finalises the controls'
+// localizer, then everything else the module still owns. A second call does
+// nothing.
+void LibExit();
+
+// Runs when the library is unloaded: frees what LibExit did not (a host that
+// unloads without calling it). Afterwards StartUp may run again.
+void Unload();
+
+} // namespace library

@@ -1,0 +1,261 @@
+// libexpedicao.so as a host sees it: loaded with dlopen, driven through its four
+// C exports only. What the module does inside shows through the database layer,
+// which host and module share (one registry of sessions, handles and
+// databases per process), and through Qt's list of top-level windows.
+#include "SessionFixture.h"
+#include "core/Exception.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Session.h"
+#include "library/expedicao.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSet>
+#include <QWidget>
+#include <cctype>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+const char* const kModulePath = EXPEDICAO_MODULE_PATH;
+
+bool ModuleIsLoaded() {
+    void* handle = dlopen(kModulePath, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    dlclose(handle);
+    return true;
+}
+
+// The library loaded the way a host loads it; unloaded when this goes.
+class LoadedModule {
+public:
+    LoadedModule() {
+        handle_ = dlopen(kModulePath, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            throw std::runtime_error(dlerror());
+        DBSync = reinterpret_cast<ExpedicaoDBSyncProc>(dlsym(handle_, "DBSync"));
+        Ex_F_RExpedicao = reinterpret_cast<ExpedicaoWindowProc>(dlsym(handle_, "Ex_F_RExpedicao"));
+        Ex_F_RExpedicaoV2 =
+            reinterpret_cast<ExpedicaoWindowProc>(dlsym(handle_, "Ex_F_RExpedicaoV2"));
+        LibExit = reinterpret_cast<ExpedicaoLibExitProc>(dlsym(handle_, "LibExit"));
+        if (!DBSync || !Ex_F_RExpedicao || !Ex_F_RExpedicaoV2 || !LibExit)
+            throw std::runtime_error("an export is missing");
+    }
+    ~LoadedModule() { Unload(); }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    void Unload() {
+        if (handle_)
+            dlclose(std::exchange(handle_, nullptr));
+    }
+
+    ExpedicaoDBSyncProc DBSync = nullptr;
+    ExpedicaoWindowProc Ex_F_RExpedicao = nullptr;
+    ExpedicaoWindowProc Ex_F_RExpedicaoV2 = nullptr;
+    ExpedicaoLibExitProc LibExit = nullptr;
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The module's shared connection, found through the database layer.
+db::TDatabase* SharedConnection() {
+    return db::TDatabase::FindDatabase(QStringLiteral("Default"), QStringLiteral("Data_Base"));
+}
+
+QSet<QString> ModuleWindows() {
+    QSet<QString> names;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_PesquisaGlobal5") ||
+            w->objectName() == QLatin1String("F_Erro"))
+            names << w->objectName() + (w->isVisible() ? QStringLiteral(" (visible)") : QString());
+    return names;
+}
+
+const QSet<QString> kSharedWindows = {QStringLiteral("F_PesquisaGlobal5"),
+                                      QStringLiteral("F_Erro")};
+
+// A query of the host on the module's alias: what a window of the module runs.
+QVariant QueryOnSharedConnection(const QString& sql) {
+    db::TQuery query;
+    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SQL().Add(sql);
+    query.Open();
+    return query.Fields(0).AsVariant();
+}
+
+TEST(ModuleLibrary, ExportsTheFourProceduresAndNothingElse) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    QString::fromLocal8Bit(kModulePath)});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QStringList symbols;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        // Lower-case types other than weak (v, w) and unique (u) are local:
+        // the linker keeps some in the table, but no one can bind to them.
+        const QByteArray type = parts.at(parts.size() - 2);
+        if (type.size() == 1 && std::islower(static_cast<unsigned char>(type[0])) &&
+            !QByteArray("uvw").contains(type[0]))
+            continue;
+        symbols << QString::fromLatin1(type + ' ' + parts.last());
+    }
+    symbols.sort();
+    EXPECT_EQ(symbols,
+              (QStringList{QStringLiteral("T DBSync"), QStringLiteral("T Ex_F_RExpedicao"),
+                           QStringLiteral("T Ex_F_RExpedicaoV2"), QStringLiteral("T LibExit")}));
+}
+
+class Module : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session::InstallServer();
+        qputenv("EXPEDICAO_ROLE_PASSWORD", session::kRolePassword);
+        ASSERT_FALSE(ModuleIsLoaded());
+    }
+    void TearDown() override { qunsetenv("EXPEDICAO_ROLE_PASSWORD"); }
+};
+
+TEST_F(Module, LoadLibExitUnloadAndLoadAgain) {
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        LoadedModule module;
+        db::TDatabase* shared = SharedConnection();
+        ASSERT_NE(shared, nullptr) << "start-up creates the data module";
+        EXPECT_EQ(shared->ConnectionState(), db::TDatabase::State::Detached);
+        EXPECT_EQ(shared->Params().Value(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+        EXPECT_EQ(shared->Params().IndexOfName(QStringLiteral("SERVER NAME")), -1);
+        EXPECT_EQ(ModuleWindows(), kSharedWindows) << "created hidden, the host having Qt";
+
+        EXPECT_NO_THROW(module.LibExit());
+        EXPECT_EQ(SharedConnection(), nullptr);
+        EXPECT_TRUE(ModuleWindows().isEmpty());
+
+        module.Unload();
+        EXPECT_FALSE(ModuleIsLoaded()) << "nothing keeps the library in memory";
+    }
+}
+
+TEST_F(Module, UnloadWithoutLibExitReleasesEverything) {
+    {
+        LoadedModule module;
+        session::HostConnection host;
+        module.DBSync(nullptr, host.Handle(), nullptr);
+    }
+    EXPECT_FALSE(ModuleIsLoaded());
+    EXPECT_EQ(SharedConnection(), nullptr);
+    EXPECT_TRUE(ModuleWindows().isEmpty());
+}
+
+TEST_F(Module, DBSyncTakesTheSessionRowsInPositionOrder) {
+    LoadedModule module;
+    session::HostConnection host;
+    host.AddSessionRow(QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("2"), 30);
+    host.AddSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 10);
+    host.AddSessionRow(QStringLiteral("*BDE*USER*BDE* NAME"), QStringLiteral("DEMO"), 20);
+    host.AddSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 40);
+    host.AddSessionRow(QStringLiteral("FORA*BDE*"), QStringLiteral("fica"), 5);
+
+    // The arguments the module does not read may hold anything.
+    module.DBSync(reinterpret_cast<void*>(0xDEAD), host.Handle(), reinterpret_cast<void*>(-1));
+
+    db::TDatabase* shared = SharedConnection();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->Params().Lines(),
+              (QStringList{QStringLiteral("LANGUAGE=3"), QStringLiteral("USER NAME=DEMO"),
+                           QStringLiteral("DEFAULT COMPANY=2"), QStringLiteral("LANGUAGE=2")}));
+    EXPECT_EQ(shared->ConnectionState(), db::TDatabase::State::Adopted);
+    EXPECT_EQ(shared->Handle(), host.Handle());
+    EXPECT_EQ(host.SessionRows(), QStringList{QStringLiteral("FORA*BDE*=fica")});
+
+    module.DBSync(nullptr, host.Handle(), nullptr);
+    EXPECT_TRUE(shared->Params().IsEmpty()) << "the rows were consumed by the first DBSync";
+    module.LibExit();
+    EXPECT_EQ(host.Scalar(QStringLiteral("select user from dual")).toString(), "DEMO")
+        << "the host's connection outlives the module";
+}
+
+TEST_F(Module, DBSyncClosesTheOpenDatasetsFirst) {
+    LoadedModule module;
+    session::HostConnection host;
+    module.DBSync(nullptr, host.Handle(), nullptr);
+    db::TQuery report;
+    report.SetDatabaseName(QStringLiteral("data_base"));
+    report.SQL().Add(QStringLiteral("select codigo_empresa from korvu_fis.empresa"));
+    report.Open();
+    module.DBSync(nullptr, host.Handle(), nullptr);
+    EXPECT_FALSE(report.Active());
+    module.LibExit();
+}
+
+TEST_F(Module, HandleOfAnotherSessionFailsDBSyncInTheHost) {
+    LoadedModule module;
+    db::TSession other(QStringLiteral("Outra"));
+    session::HostConnection foreign(QStringLiteral("Outra"));
+    try {
+        module.DBSync(nullptr, foreign.Handle(), nullptr);
+        FAIL() << "DBSync adopted a handle of another session";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Database handle owned by a different session"));
+    }
+    EXPECT_EQ(SharedConnection()->ConnectionState(), db::TDatabase::State::Detached);
+    module.LibExit();
+}
+
+TEST_F(Module, ConnectionOfItsOwnRunsTheRoleLanguageAndCompanySteps) {
+    LoadedModule module;
+    EXPECT_THROW(QueryOnSharedConnection(QStringLiteral("select user from dual")), EDatabaseError)
+        << "before any handoff there is nothing to log on with";
+
+    struct Case {
+        const char* company; // nullptr: no DEFAULT COMPANY row
+        int expected;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{nullptr, 1}}) {
+        session::HostConnection host;
+        host.WriteSessionRows(QStringLiteral("1"), QStringLiteral("12"));
+        if (!c.company)
+            host.Exec(
+                QStringLiteral("delete korvu.korvu_session where name = '*BDE*DEFAULT COMPANY'"));
+        module.DBSync(nullptr, host.Handle(), nullptr);
+        host.Close();
+        EXPECT_EQ(
+            QueryOnSharedConnection(QStringLiteral("select KORVU.PKG_KORVU.GET_EMPRESA from dual"))
+                .toInt(),
+            c.expected);
+        EXPECT_EQ(
+            QueryOnSharedConnection(
+                QStringLiteral("select to_char(to_date('05/03/2024', 'DD/MM/YYYY')) from dual"))
+                .toString(),
+            QStringLiteral("05/03/2024"));
+        EXPECT_EQ(SharedConnection()->ConnectionState(), db::TDatabase::State::SelfOpened);
+    }
+    module.LibExit();
+}
+
+TEST_F(Module, WindowExportsSayTheyAreNotYetAvailable) {
+    LoadedModule module;
+    session::HostConnection host;
+    module.DBSync(nullptr, host.Handle(), nullptr);
+    try {
+        module.Ex_F_RExpedicaoV2(nullptr, 0x100);
+        FAIL() << "the window export returned";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("A janela \"Relatório de Expedição\" (versão 2, não "
+                                              "modal) ainda não está disponível nesta versão do "
+                                              "módulo."));
+    }
+    EXPECT_THROW(module.Ex_F_RExpedicao(nullptr, 1), Exception);
+    module.LibExit();
+    EXPECT_THROW(module.Ex_F_RExpedicao(nullptr, 1), Exception) << "nothing is valid after LibExit";
+}
+
+} // namespace
