@@ -85,7 +85,8 @@ QString ObservacoesPedidosRomaneio(double romaneio) {
     query.Open();
     QString text;
     for (query.First(); !query.Eof(); query.Next()) {
-        text += QStringLiteral("(Pedido: ") + query.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsString() +
+        text += QStringLiteral("(Pedido: ") +
+                query.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsString() +
                 QStringLiteral(") ") + query.FieldByName(QStringLiteral("OBSERVACAO")).AsString() +
                 QStringLiteral("\r\n");
     }

@@ -230,8 +230,8 @@ QStringList resourceLines(const QString& path, const QString& name) {
 } // namespace
 
 QStringList ShippingHolderLines(Version version, const QString& holder) {
-    return resourceLines(QStringLiteral(":/shipping/sql/%1/%2.sql").arg(versionFolder(version), holder),
-                         holder);
+    return resourceLines(
+        QStringLiteral(":/shipping/sql/%1/%2.sql").arg(versionFolder(version), holder), holder);
 }
 
 QStringList ShippingStatementLines(const QString& name) {
