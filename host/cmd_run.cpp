@@ -18,6 +18,7 @@
 // and prints the rows of the showcase packing list instead.
 #include "Command.h"
 #include "ConsoleSupport.h"
+#include "SuiteConnection.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Database.h"
@@ -204,47 +205,6 @@ private:
     QString error_;
 };
 
-// The suite's own connection: an open handle of the session "Default", and a
-// database of the suite adopting it for the suite's own statements.
-class SuiteConnection {
-public:
-    SuiteConnection(const StringList& params) {
-        handle_ = db::OpenHandle(QStringLiteral("Default"), QStringLiteral("ORACLE"), params);
-        database_.SetDatabaseName(QStringLiteral("Suite_Base"));
-        database_.SetDriverName(QStringLiteral("ORACLE"));
-        database_.SetHandle(handle_);
-    }
-    ~SuiteConnection() {
-        database_.SetHandle(nullptr);
-        try {
-            db::CloseHandle(handle_);
-        } catch (const Exception&) {
-        }
-    }
-    db::DbHandle Handle() const { return handle_; }
-
-    // The session rows the module reads at DBSync: "*BDE*" and the parameter's
-    // name, its value, its position.
-    void WriteSessionRows(const StringList& params) {
-        db::TQuery insert;
-        insert.SetDatabaseName(QStringLiteral("Suite_Base"));
-        insert.SQL().Add(QStringLiteral("insert into korvu.korvu_session (name, c_value, n_value) "
-                                        "values (:name, :c_value, :n_value)"));
-        for (int i = 0; i < params.Count(); ++i) {
-            insert.ParamByName(QStringLiteral("name"))
-                .SetAsString(QStringLiteral("*BDE*") + StringList::NameOf(params[i]));
-            insert.ParamByName(QStringLiteral("c_value"))
-                .SetAsString(StringList::ValueOf(params[i]));
-            insert.ParamByName(QStringLiteral("n_value")).SetAsFloat(i + 1);
-            insert.ExecSQL();
-        }
-    }
-
-private:
-    db::DbHandle handle_ = nullptr;
-    db::TDatabase database_;
-};
-
 void reportError(const QString& text, bool display) {
     std::fprintf(stderr, "expedicao: %s\n", text.toUtf8().constData());
     if (display)
@@ -336,6 +296,7 @@ int run(const QStringList& args) {
         for (const QString& line : logon.Lines())
             rows.Add(line);
         connection->WriteSessionRows(rows);
+        connection->SelectCompany(o.company);
     } catch (const Exception& e) {
         reportError(e.Message(), display);
         return 1;

@@ -16,7 +16,9 @@ int usage(FILE* out) {
     std::fprintf(out, "usage: expedicao [COMMAND] [OPTIONS]\n\ncommands:\n");
     for (const HostCommand* c : registry())
         std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
-    std::fprintf(out, "\nWithout a command, 'run' is assumed. 'expedicao COMMAND --help' for its options.\n");
+    std::fprintf(
+        out,
+        "\nWithout a command, 'run' is assumed. 'expedicao COMMAND --help' for its options.\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    if (!args.isEmpty() && (args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")))
+    if (!args.isEmpty() &&
+        (args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")))
         return usage(stdout);
     QString name = QStringLiteral("run");
     if (!args.isEmpty() && !args.front().startsWith(QLatin1Char('-')))

@@ -1,0 +1,536 @@
+#include "ShippingStatements.h"
+
+#include "core/Exception.h"
+#include "core/FormatSettings.h"
+#include "data/QueryHelpers.h"
+
+#include <QFile>
+
+// The statements live in this static library's resources; they are registered
+// on first use whichever binary links it (the macro may not stand in a namespace).
+static void initShippingResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(shipping_sql);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
+using Version = ShippingPanelState::Version;
+using db::FieldType;
+
+QString versionFolder(Version version) {
+    return version == Version::V1 ? QStringLiteral("v1") : QStringLiteral("v2");
+}
+
+void append(QStringList& lines, const QString& line) {
+    lines.append(line);
+}
+
+// Grouped columns of the analytic tail; version 2 groups the production origin
+// instead of the label time.
+QStringList detailGroupColumns(Version version) {
+    return {QStringLiteral("T.\"NUMERO_PEDIDO\""),
+            QStringLiteral(",T.\"NUMERO_ROMANEIO\""),
+            QStringLiteral(",T.\"DATA_PEDIDO\""),
+            QStringLiteral(",T.\"DATA_FATURAMENTO\""),
+            QStringLiteral(",T.\"RAZAO_CLIENTE\""),
+            QStringLiteral(",T.\"CAIXA\""),
+            QStringLiteral(",T.\"PRODUCAO\""),
+            version == Version::V1 ? QStringLiteral(",T.\"HORA_PRODUCAO\"")
+                                   : QStringLiteral(",T.\"PRODUCAO_ORIGEM\""),
+            QStringLiteral(",T.\"COD_PRODUTO\""),
+            QStringLiteral(",T.\"DESC_PRODUTO\""),
+            QStringLiteral(",T.\"QTDE_LOTE\""),
+            QStringLiteral(",T.\"CODIGO_LINHA\""),
+            QStringLiteral(",T.\"DESCRICAO_LINHA\""),
+            QStringLiteral(",T.\"Descrição_Agente\""),
+            QStringLiteral(",T.Observacao"),
+            QStringLiteral(",T.prateleira"),
+            QStringLiteral(",T.RASTREABILIDADE"),
+            QStringLiteral(",T.TIPO_CLASSIFICACAO"),
+            QStringLiteral(",T.CODIGO_CLIENTE"),
+            QStringLiteral(",T.CODIGO_MOTORISTA"),
+            QStringLiteral(",T.MOTORISTA"),
+            QStringLiteral(",T.PLACA"),
+            QStringLiteral(",T.NUMERO_CONTAINER"),
+            QStringLiteral(",T.CODIGO_AGENTE"),
+            QStringLiteral(",T.QUANTIDADE"),
+            QStringLiteral(",T.ID_TABELA_PCP"),
+            QStringLiteral(",T.\"VALIDADE\""),
+            QStringLiteral(",T.NOTA_SAIDA")};
+}
+
+void appendProductionOuterWhere(AssembledStatement& s, const ShippingPanelState& state) {
+    if (!state.producao.ticked)
+        return;
+    append(s.lines,
+           QStringLiteral("WHERE T.\"PRODUCAO_ORIGEM\" between :DT_PROD_INI and :DT_PROD_FIM"));
+    s.Set(QStringLiteral("DT_PROD_INI"), FieldType::Date, state.producao.start);
+    s.Set(QStringLiteral("DT_PROD_FIM"), FieldType::Date, state.producao.end);
+}
+
+void appendDetailTail(AssembledStatement& s, const ShippingPanelState& state) {
+    const Version v = state.version;
+    append(s.lines, QStringLiteral(") T"));
+    if (v == Version::V2)
+        appendProductionOuterWhere(s, state);
+    append(s.lines, QStringLiteral("GROUP BY"));
+    s.lines += detailGroupColumns(v);
+    append(s.lines, QStringLiteral("ORDER BY T.\"NUMERO_PEDIDO\""));
+    append(s.lines, QStringLiteral(", lpad(T.\"CODIGO_LINHA\",20,0)"));
+    if (v == Version::V1) {
+        append(s.lines, QStringLiteral(", TO_CHAR(T.\"COD_PRODUTO\" ,'999999')"));
+        append(s.lines, QStringLiteral(", T.\"PRODUCAO\""));
+        append(s.lines, QStringLiteral(", T.\"HORA_PRODUCAO\""));
+    } else {
+        append(s.lines, QStringLiteral(", to_date(T.\"PRODUCAO_ORIGEM\")"));
+        append(s.lines, QStringLiteral(", TO_CHAR(T.\"COD_PRODUTO\" ,'999999')"));
+    }
+    if (state.codRastreabilidade)
+        append(s.lines, QStringLiteral(", T.RASTREABILIDADE"));
+}
+
+void appendSummaryTail(AssembledStatement& s, const ShippingPanelState& state) {
+    const bool trace = state.codRastreabilidade;
+    const bool orderDetail = state.pedido.ticked;
+    if (state.version == Version::V1) {
+        s.lines += QStringList{
+            QStringLiteral("GROUP BY DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
+                           "PRD_PED.CODIGO_PRODUTO)"),
+            QStringLiteral(
+                ", DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.DESCRICAO, PRD_PED.DESCRICAO)"),
+            QStringLiteral(", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN "
+                           "LIN_EXP.CODIGO_LINHA ELSE LIN.CODIGO_LINHA END"),
+            QStringLiteral(", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN LIN_EXP.DESCRICAO "
+                           "ELSE LIN.DESCRICAO END"),
+            QStringLiteral(", LIN.CODIGO_LINHA"),
+            QStringLiteral(", LIN.DESCRICAO"),
+            QStringLiteral(", ROM.SEQUENCIAL_ROMANEIO"),
+            QStringLiteral(", PED.SEQUENCIAL_PEDIDO"),
+            QStringLiteral(", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)"),
+            QStringLiteral(", SUBSTR(LTRIM(PED.OBSERVACAO),1,100)"),
+            QStringLiteral(", LE.DATA_VALIDADE"),
+            QStringLiteral(", NOTA_SAIDA")};
+        if (trace)
+            s.lines += QStringList{QStringLiteral(", ITPCP.RASTREABILIDADE"),
+                                   QStringLiteral(", CCO.RASTREABILIDADE"),
+                                   QStringLiteral(", LE.DATA_ABATE")};
+        if (orderDetail)
+            s.lines += QStringList{QStringLiteral(", CLI.CODIGO_CLIENTE"),
+                                   QStringLiteral(", CLI.RAZAO_SOCIAL"),
+                                   QStringLiteral(", FUN.CODIGO_FUNCIONARIO"),
+                                   QStringLiteral(", FUN.NOME"),
+                                   QStringLiteral(", REP.CODIGO_REPRESENTANTE"),
+                                   QStringLiteral(", REP.RAZAO_SOCIAL"),
+                                   QStringLiteral(", ROM.PLACA_VEICULO"),
+                                   QStringLiteral(", NVL(ROM.NUMERO_CONTAINER,'-')")};
+        s.lines +=
+            QStringList{QStringLiteral("ORDER BY  QUEBRA_REL"),
+                        QStringLiteral(", TO_CHAR(DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, "
+                                       "PRD_EXP.CODIGO_PRODUTO, PRD_PED.CODIGO_PRODUTO),'999999')"),
+                        QStringLiteral(", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)")};
+        if (trace)
+            s.lines += QStringList{QStringLiteral(", ITPCP.RASTREABILIDADE"),
+                                   QStringLiteral(", CCO.RASTREABILIDADE")};
+        return;
+    }
+    append(s.lines, QStringLiteral(") T"));
+    appendProductionOuterWhere(s, state);
+    s.lines += QStringList{QStringLiteral("GROUP BY T.\"COD_PRODUTO\""),
+                           QStringLiteral(",T.\"DESC_PRODUTO\""),
+                           QStringLiteral(",T.\"CODIGO_LINHA\""),
+                           QStringLiteral(",T.\"DESCRICAO_LINHA\""),
+                           QStringLiteral(",T.\"PRODUCAO_ORIGEM\""),
+                           QStringLiteral(",T.\"PRODUCAO\""),
+                           QStringLiteral(",T.\"RASTREABILIDADE\""),
+                           QStringLiteral(",T.NUMERO_ROMANEIO"),
+                           QStringLiteral(",T.NUMERO_PEDIDO"),
+                           QStringLiteral(",T.OBSERVACAO"),
+                           QStringLiteral(",T.\"VALIDADE\""),
+                           QStringLiteral(",T.QUEBRA_REL"),
+                           QStringLiteral(",T.NOTA_SAIDA")};
+    if (orderDetail)
+        s.lines += QStringList{
+            QStringLiteral(", T.CODIGO_CLIENTE"), QStringLiteral(", T.RAZAO_CLIENTE"),
+            QStringLiteral(", T.MOTORISTA"),      QStringLiteral(", T.CODIGO_MOTORISTA"),
+            QStringLiteral(", T.CODIGO_AGENTE"),  QStringLiteral(", T.\"DESCRIÇÃO_AGENTE\""),
+            QStringLiteral(", T.PLACA"),          QStringLiteral(", T.NUMERO_CONTAINER")};
+    s.lines += QStringList{QStringLiteral("ORDER BY  T.QUEBRA_REL"),
+                           QStringLiteral(", TO_CHAR(T.\"COD_PRODUTO\" ,'999999')"),
+                           QStringLiteral(", to_date(T.\"PRODUCAO_ORIGEM\")")};
+    if (trace)
+        append(s.lines, QStringLiteral(", T.RASTREABILIDADE"));
+}
+
+// The product-line condition on a column, one numeric parameter per code.
+void appendLines(AssembledStatement& s, const QString& column, const std::vector<qint64>& codes) {
+    QStringList names;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const QString name = QStringLiteral("LINHA%1").arg(i + 1);
+        names << QLatin1Char(':') + name;
+        s.Set(name, FieldType::Float, double(codes[i]));
+    }
+    append(s.lines, QStringLiteral("AND %1 IN (%2)").arg(column, names.join(QStringLiteral(", "))));
+}
+
+std::vector<qint64> lineCodesOrThrow(const ShippingPanelState& state) {
+    LineCodes parsed = LeCodigosLinhas(state.linhas.text);
+    if (parsed.refusal)
+        throw Exception(parsed.refusal->message);
+    return parsed.codes;
+}
+
+QString productionDateLine(const QString& column, const ShippingPanelState& state) {
+    return QStringLiteral(
+               "AND %1 between TO_DATE('%2', 'DD/MM/YYYY') AND TO_DATE('%3', 'DD/MM/YYYY')")
+        .arg(column, ProductionDateLiteral(state.producao.start),
+             ProductionDateLiteral(state.producao.end));
+}
+
+QDateTime midnight(const QDate& d) {
+    return QDateTime(d, QTime(0, 0));
+}
+
+} // namespace
+
+void AssembledStatement::Set(const QString& name, db::FieldType type, const QVariant& value) {
+    for (ShippingParam& p : params) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.type = type;
+            p.value = value;
+            return;
+        }
+    }
+    params.push_back({name, type, value});
+}
+
+const ShippingParam* AssembledStatement::Find(const QString& name) const {
+    for (const ShippingParam& p : params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+namespace {
+
+QStringList resourceLines(const QString& path, const QString& name) {
+    initShippingResources();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Consulta desconhecida: %1").arg(name));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList ShippingHolderLines(Version version, const QString& holder) {
+    return resourceLines(
+        QStringLiteral(":/shipping/sql/%1/%2.sql").arg(versionFolder(version), holder), holder);
+}
+
+QStringList ShippingStatementLines(const QString& name) {
+    return resourceLines(QStringLiteral(":/shipping/sql/%1.sql").arg(name), name);
+}
+
+QString OrderDetailColumns(Version version) {
+    if (version == Version::V1)
+        return QStringLiteral(
+            ", CLI.CODIGO_CLIENTE , CLI.RAZAO_SOCIAL RAZAO_CLIENTE , FUN.CODIGO_FUNCIONARIO "
+            "CODIGO_MOTORISTA , "
+            "FUN.NOME MOTORISTA , REP.CODIGO_REPRESENTANTE CODIGO_AGENTE , REP.RAZAO_SOCIAL "
+            "\"DESCRIÇÃO_AGENTE\" , "
+            "ROM.PLACA_VEICULO PLACA , NVL(ROM.NUMERO_CONTAINER,'-') NUMERO_CONTAINER");
+    return QStringLiteral(
+        ", T.CODIGO_CLIENTE , T.RAZAO_CLIENTE , T.CODIGO_MOTORISTA , T.MOTORISTA , "
+        "T.CODIGO_AGENTE , T.\"DESCRIÇÃO_AGENTE\" , T.PLACA , T.NUMERO_CONTAINER");
+}
+
+QString ProductionDateLiteral(const QDate& date) {
+    return FormatDateTime(QStringLiteral("DD/MM/YYYY"), QDateTime(date, QTime(0, 0)));
+}
+
+PrintTypeChoice EscolheTipoImpressao(ShippingPanelState& state) {
+    if (!state.Sintetico())
+        return {state.TeamMode() ? QStringLiteral("Q_ExpedicaoAnaliticoEquipe")
+                                 : QStringLiteral("Q_ExpedicaoAnalitico"),
+                ShippingLayout::Analitico};
+    state.caixa.ticked = false;
+    state.caixa.text.clear();
+    QString holder = QStringLiteral("Q_ExpedicaoSintetico");
+    if (state.TeamMode())
+        holder += QStringLiteral("Equipe");
+    if (state.codRastreabilidade)
+        holder += QStringLiteral("Rast");
+    return {holder, ShippingLayout::Sintetico};
+}
+
+LineCodes LeCodigosLinhas(const QString& text) {
+    LineCodes result;
+    if (text.trimmed().isEmpty()) {
+        result.refusal = PanelRefusal{
+            QStringLiteral("Informe ao menos um código de linha no filtro \"Linhas\"."),
+            QStringLiteral("sEdit1")};
+        return result;
+    }
+    for (const QString& raw : text.split(QLatin1Char(','))) {
+        const QString entry = raw.trimmed();
+        bool ok = !entry.isEmpty();
+        for (int i = entry.startsWith(QLatin1Char('-')) ? 1 : 0; ok && i < entry.size(); ++i)
+            ok = entry[i].unicode() >= '0' && entry[i].unicode() <= '9';
+        ok = ok && entry != QLatin1String("-");
+        qint64 code = 0;
+        if (ok)
+            code = entry.toLongLong(&ok);
+        if (!ok) {
+            result.codes.clear();
+            result.refusal = PanelRefusal{
+                QStringLiteral(
+                    "O código de linha \"%1\" não é um número inteiro. Informe os códigos "
+                    "das linhas separados por vírgula.")
+                    .arg(entry),
+                QStringLiteral("sEdit1")};
+            return result;
+        }
+        result.codes.push_back(code);
+    }
+    return result;
+}
+
+bool CondicaoOrdemProducao(const ShippingPanelState& state) {
+    return state.ordemProducao.ticked &&
+           QString::compare(state.ordemProducao.text, QStringLiteral("0"), Qt::CaseSensitive) > 0;
+}
+
+std::optional<PanelRefusal> VerificaPainel(const ShippingPanelState& s) {
+    const bool anyFilter = s.romaneio.ticked || s.pedido.ticked || s.cliente.ticked ||
+                           s.produto.ticked || s.caixa.ticked || s.ordemProducao.ticked ||
+                           s.producao.ticked || s.movimento.ticked || s.linhas.ticked ||
+                           s.faturamento.ticked || s.embalagem.ticked || s.agente.ticked ||
+                           s.unidadeFabril.ticked;
+    if (!anyFilter)
+        return PanelRefusal{QStringLiteral("É Necessário escolher uma das opções!!!"),
+                            QStringLiteral("cbRomaneio")};
+    if (s.producao.ticked && s.producao.start > s.producao.end)
+        return PanelRefusal{QStringLiteral("Data de Produção Inválida!!!"),
+                            QStringLiteral("AdrockDateTimeEdit1")};
+    if (s.embalagem.ticked && s.embalagem.start > s.embalagem.end)
+        return PanelRefusal{QStringLiteral("Data de Produção Inválida!!!"),
+                            QStringLiteral("cxDateEtiquetaInicial")};
+    if (s.movimento.ticked && s.movimento.start > s.movimento.end)
+        return PanelRefusal{QStringLiteral("Data de Movimentação Inválida!!!"),
+                            QStringLiteral("AdrockDateTimeEdit3")};
+    if (s.faturamento.ticked && s.faturamento.start > s.faturamento.end)
+        return PanelRefusal{QStringLiteral("Data de Faturamento Inválida!!!"),
+                            QStringLiteral("AdrockDateTimeEdit5")};
+    const bool onlyProductionOrder =
+        s.ordemProducao.ticked &&
+        !(s.romaneio.ticked || s.pedido.ticked || s.cliente.ticked || s.produto.ticked ||
+          s.caixa.ticked || s.producao.ticked || s.movimento.ticked || s.linhas.ticked ||
+          s.faturamento.ticked || s.embalagem.ticked || s.agente.ticked || s.unidadeFabril.ticked);
+    if (onlyProductionOrder && s.ordemProducao.text == QLatin1String("0"))
+        return PanelRefusal{QStringLiteral("É Necessário escolher mais uma das opções ou informar "
+                                           "um número de Ordem de Produção!!!"),
+                            QStringLiteral("cbOp")};
+    if (s.linhas.ticked) {
+        LineCodes parsed = LeCodigosLinhas(s.linhas.text);
+        if (parsed.refusal)
+            return parsed.refusal;
+    }
+    return std::nullopt;
+}
+
+AssembledStatement AssembleShippingStatement(ShippingPanelState state) {
+    const PrintTypeChoice choice = EscolheTipoImpressao(state);
+    const Version v = state.version;
+    AssembledStatement s;
+    s.holder = choice.holder;
+    s.layout = choice.layout;
+    s.lines = ShippingHolderLines(v, choice.holder);
+
+    // One line and its parameters per ticked filter, in the panel's order.
+    if (state.regiao.ticked) {
+        if (state.TeamMode()) {
+            append(s.lines, QStringLiteral("AND PED.ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA"));
+            s.Set(QStringLiteral("ID_EQUIPE_VENDA"), FieldType::Float, state.regiao.value);
+        } else {
+            append(s.lines,
+                   QStringLiteral("AND PED.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA"));
+            s.Set(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), FieldType::Float, state.regiao.value);
+        }
+    }
+    if (state.romaneio.ticked) {
+        append(s.lines, QStringLiteral("AND PED.SEQUENCIAL_ROMANEIO = :SEQ_ROM"));
+        s.Set(QStringLiteral("SEQ_ROM"), FieldType::Float, state.romaneio.value);
+    }
+    if (state.pedido.ticked) {
+        append(s.lines, QStringLiteral("AND PED.SEQUENCIAL_PEDIDO = :SEQ_PED"));
+        s.Set(QStringLiteral("SEQ_PED"), FieldType::Float, state.pedido.value);
+        if (state.Sintetico())
+            SubstituiTextoSQL(s.lines, QStringLiteral("/*DETALHES*/"), OrderDetailColumns(v));
+    }
+    if (state.agente.ticked) {
+        append(s.lines, QStringLiteral("AND rep.codigo_representante = :cod_rep"));
+        s.Set(QStringLiteral("cod_rep"), FieldType::Float, state.agente.value);
+    }
+    if (state.cliente.ticked) {
+        append(s.lines, QStringLiteral("AND CLI.CODIGO_CLIENTE = :COD_CLI"));
+        s.Set(QStringLiteral("COD_CLI"), FieldType::Float, state.cliente.value);
+    }
+    if (state.produto.ticked) {
+        append(s.lines,
+               QStringLiteral("AND DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
+                              "PRD_PED.CODIGO_PRODUTO) = :COD_PROD"));
+        s.Set(QStringLiteral("COD_PROD"), FieldType::Float, state.produto.value);
+    }
+    if (state.linhas.ticked)
+        appendLines(s, QStringLiteral("LIN.CODIGO_LINHA"), lineCodesOrThrow(state));
+    if (state.caixa.ticked) {
+        append(s.lines, QStringLiteral("AND IPL.NUMERO_CAIXA = :CAIXA"));
+        s.Set(QStringLiteral("CAIXA"), FieldType::String, state.caixa.text);
+    }
+    if (state.producao.ticked && v == Version::V1)
+        append(s.lines, productionDateLine(QStringLiteral("LE.DATA_IMPRESSA"), state));
+    if (state.embalagem.ticked) {
+        append(s.lines, QStringLiteral(
+                            "AND LE.DATA_ETIQUETA between :DT_ETQ_INI and :DT_ETQ_FIM + 0.99999"));
+        s.Set(QStringLiteral("DT_ETQ_INI"), FieldType::Date, state.embalagem.start);
+        s.Set(QStringLiteral("DT_ETQ_FIM"), FieldType::Date, state.embalagem.end);
+    }
+    if (state.movimento.ticked) {
+        append(s.lines,
+               QStringLiteral("AND IPL.DATA_MOVIMENTACAO between :DT_MOVIM_INI and :DT_MOVIM_FIM"));
+        s.Set(QStringLiteral("DT_MOVIM_INI"), FieldType::DateTime, state.movimento.start);
+        s.Set(QStringLiteral("DT_MOVIM_FIM"), FieldType::DateTime, state.movimento.end);
+    }
+    if (state.faturamento.ticked) {
+        append(s.lines, QStringLiteral(
+                            "AND PED.DATA_FATURAMENTO between :DT_FATURA_INI and :DT_FATURA_FIM"));
+        s.Set(QStringLiteral("DT_FATURA_INI"), FieldType::DateTime,
+              midnight(state.faturamento.start));
+        s.Set(QStringLiteral("DT_FATURA_FIM"), FieldType::DateTime,
+              midnight(state.faturamento.end));
+    }
+    if (state.unidadeFabril.ticked) {
+        append(
+            s.lines,
+            QStringLiteral(
+                "AND SUBSTR(IPL.NUMERO_CAIXA,(LENGTH(IPL.NUMERO_CAIXA) - 2), 3) = :UNID_FABRIL"));
+        s.Set(QStringLiteral("UNID_FABRIL"), FieldType::String, state.unidadeFabril.text);
+    }
+    if (CondicaoOrdemProducao(state)) {
+        append(s.lines, QStringLiteral("AND ITPCP.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, "
+                                       "ITPCP.ID_TABELA_PCP,:ID_TABELA_PCP)"));
+        s.Set(QStringLiteral("ID_TABELA_PCP"), FieldType::Float, state.ordemProducao.value);
+    }
+
+    // The company as the picker holds it, the tail, then the company of the
+    // list's current row, which is what the statement runs with.
+    s.Set(QStringLiteral("EMPRESA"), FieldType::Float, state.pickerCompany);
+    if (choice.layout == ShippingLayout::Analitico)
+        appendDetailTail(s, state);
+    else
+        appendSummaryTail(s, state);
+    s.Set(QStringLiteral("EMPRESA"), FieldType::Float, state.listCompany);
+    if (state.Sintetico())
+        s.Set(QStringLiteral("QUEBRA"), FieldType::Float, double(state.quebra));
+    return s;
+}
+
+AssembledStatement AssembleSlaughterSummary(ShippingPanelState state) {
+    EscolheTipoImpressao(state);
+    AssembledStatement s;
+    s.holder = QStringLiteral("Q_ResumoAbateBase");
+    s.lines = ShippingHolderLines(state.version, s.holder);
+    if (state.regiao.ticked) {
+        if (state.TeamMode()) {
+            append(s.lines, QStringLiteral("AND V.ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA"));
+            s.Set(QStringLiteral("ID_EQUIPE_VENDA"), FieldType::Float, state.regiao.value);
+        } else {
+            append(s.lines,
+                   QStringLiteral("AND V.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA"));
+            s.Set(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), FieldType::Float, state.regiao.value);
+        }
+    }
+    if (state.romaneio.ticked) {
+        append(s.lines, QStringLiteral("AND V.SEQUENCIAL_ROMANEIO = :SEQ_ROM"));
+        s.Set(QStringLiteral("SEQ_ROM"), FieldType::Float, state.romaneio.value);
+    }
+    if (state.pedido.ticked) {
+        append(s.lines, QStringLiteral("AND V.SEQUENCIAL_PEDIDO = :SEQ_PED"));
+        s.Set(QStringLiteral("SEQ_PED"), FieldType::Float, state.pedido.value);
+    }
+    if (state.agente.ticked) {
+        append(s.lines, QStringLiteral("AND V.codigo_representante = :cod_rep"));
+        s.Set(QStringLiteral("cod_rep"), FieldType::Float, state.agente.value);
+    }
+    if (state.cliente.ticked) {
+        append(s.lines, QStringLiteral("AND V.CODIGO_CLIENTE = :COD_CLI"));
+        s.Set(QStringLiteral("COD_CLI"), FieldType::Float, state.cliente.value);
+    }
+    if (state.produto.ticked) {
+        append(s.lines, QStringLiteral("AND V.CODIGO_PRODUTO = :COD_PROD"));
+        s.Set(QStringLiteral("COD_PROD"), FieldType::Float, state.produto.value);
+    }
+    if (state.linhas.ticked)
+        appendLines(s, QStringLiteral("V.CODIGO_LINHA"), lineCodesOrThrow(state));
+    if (state.caixa.ticked) {
+        append(s.lines, QStringLiteral("AND V.NUMERO_CAIXA = :CAIXA"));
+        s.Set(QStringLiteral("CAIXA"), FieldType::String, state.caixa.text);
+    }
+    if (state.producao.ticked) {
+        if (state.version == ShippingPanelState::Version::V1) {
+            append(s.lines, productionDateLine(QStringLiteral("V.DATA_IMPRESSA"), state));
+        } else {
+            append(s.lines,
+                   QStringLiteral("AND V.DATA_PRODUCAO between :DT_PROD_INI and :DT_PROD_FIM"));
+            s.Set(QStringLiteral("DT_PROD_INI"), FieldType::Date, state.producao.start);
+            s.Set(QStringLiteral("DT_PROD_FIM"), FieldType::Date, state.producao.end);
+        }
+    }
+    if (state.embalagem.ticked) {
+        append(s.lines,
+               QStringLiteral("AND V.DATA_ETIQUETA between :DT_ETQ_INI and :DT_ETQ_FIM + 0.99999"));
+        s.Set(QStringLiteral("DT_ETQ_INI"), FieldType::Date, state.embalagem.start);
+        s.Set(QStringLiteral("DT_ETQ_FIM"), FieldType::Date, state.embalagem.end);
+    }
+    if (state.movimento.ticked) {
+        append(s.lines,
+               QStringLiteral("AND V.DATA_MOVIMENTACAO between :DT_MOVIM_INI and :DT_MOVIM_FIM"));
+        s.Set(QStringLiteral("DT_MOVIM_INI"), FieldType::DateTime, state.movimento.start);
+        s.Set(QStringLiteral("DT_MOVIM_FIM"), FieldType::DateTime, state.movimento.end);
+    }
+    if (state.faturamento.ticked) {
+        append(s.lines,
+               QStringLiteral("AND V.DATA_FATURAMENTO between :DT_FATURA_INI and :DT_FATURA_FIM"));
+        s.Set(QStringLiteral("DT_FATURA_INI"), FieldType::DateTime,
+              midnight(state.faturamento.start));
+        s.Set(QStringLiteral("DT_FATURA_FIM"), FieldType::DateTime,
+              midnight(state.faturamento.end));
+    }
+    if (state.unidadeFabril.ticked) {
+        append(s.lines,
+               QStringLiteral(
+                   "AND SUBSTR(V.NUMERO_CAIXA,(LENGTH(V.NUMERO_CAIXA) - 2), 3) = :UNID_FABRIL"));
+        s.Set(QStringLiteral("UNID_FABRIL"), FieldType::String, state.unidadeFabril.text);
+    }
+    if (CondicaoOrdemProducao(state)) {
+        append(
+            s.lines,
+            QStringLiteral(
+                "AND V.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, V.ID_TABELA_PCP,:ID_TABELA_PCP)"));
+        s.Set(QStringLiteral("ID_TABELA_PCP"), FieldType::Float, state.ordemProducao.value);
+    }
+    s.lines += QStringList{QStringLiteral("GROUP BY v.data_impressa,"),
+                           QStringLiteral("v.data_abate_lote_entrada,"),
+                           QStringLiteral("v.numero_lote,"),
+                           QStringLiteral("v.origem,"),
+                           QStringLiteral("v.data_validade"),
+                           QStringLiteral("ORDER BY v.numero_lote")};
+    return s;
+}
