@@ -152,7 +152,7 @@ TEST_F(DataSource, AGridShowsTheFirstRowsOfABigResultAtOnce) {
     QCoreApplication::processEvents();
     EXPECT_GT(source.rowCount(), 1) << "the view asked for rows to fill itself";
     EXPECT_LT(source.rowCount(), 1000) << "and not for all of them";
-    if (const QByteArray shot = qgetenv("EXPEDICAO_SCREENSHOTS"); !shot.isEmpty())
+    if (const QByteArray shot = qgetenv("EXPEDICAO_SCREENSHOT_DIR"); !shot.isEmpty())
         view.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/datasource-grid.png"));
 }
 
