@@ -1,0 +1,151 @@
+// `expedicao report` run as the program it is, on a copy of the sample.
+#include "ShippingStandIn.h"
+#include "StandInDatabase.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+using namespace shipping_test;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList out; // lines
+    QString err;
+};
+
+Outcome report(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), standin::UserPassword());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(EXPEDICAO_HOST_BINARY), QStringList{QStringLiteral("report")} + args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        ADD_FAILURE() << "expedicao report did not finish";
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n')),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList onSample(const QStringList& args) {
+    return QStringList{QStringLiteral("--db"), SharedSample(), QStringLiteral("--user"),
+                       QStringLiteral("DEMO")} +
+           args;
+}
+
+// The block of the statement whose first line is "-- holder": its lines up to
+// the empty line, then its parameter lines up to the next empty line or the end.
+struct Block {
+    QStringList lines, params;
+};
+Block block(const QStringList& out, const QString& holder) {
+    Block b;
+    qsizetype i = out.indexOf(QStringLiteral("-- ") + holder);
+    if (i < 0)
+        return b;
+    for (++i; i < out.size() && !out[i].isEmpty(); ++i)
+        b.lines << out[i];
+    for (++i; i < out.size() && !out[i].isEmpty(); ++i)
+        b.params << out[i];
+    return b;
+}
+
+} // namespace
+
+// --sql prints the statements exactly as assembled, then their parameters
+// with value and type; the slaughter-lot summary follows.
+TEST(ReportCommand, SqlPrintsTheStatementsAndTheirParameters) {
+    struct Case {
+        QStringList args;
+        const char* holder;
+        QStringList params;
+        QStringList summaryParams;
+    };
+    const Case cases[] = {
+        {{"--packing-list", "500"},
+         "Q_ExpedicaoAnalitico",
+         {":SEQ_ROM = 500 (Float)", ":EMPRESA = 1 (Float)"},
+         {":SEQ_ROM = 500 (Float)"}},
+        {{"--v2", "--synthetic", "--break-by-order", "--company", "2", "--order", "130", "--label",
+          "01/03/2024..31/03/2024", "--traceability"},
+         "Q_ExpedicaoSinteticoEquipeRast",
+         {":SEQ_PED = 130 (Float)", ":DT_ETQ_INI = 01/03/2024 (Date)",
+          ":DT_ETQ_FIM = 31/03/2024 (Date)", ":EMPRESA = 2 (Float)", ":QUEBRA = 1 (Float)"},
+         {":SEQ_PED = 130 (Float)", ":DT_ETQ_INI = 01/03/2024 (Date)",
+          ":DT_ETQ_FIM = 31/03/2024 (Date)"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = report(onSample(c.args + QStringList{QStringLiteral("--sql")}));
+        ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+        const Block main = block(r.out, QString::fromLatin1(c.holder));
+        ASSERT_FALSE(main.lines.isEmpty()) << c.holder << "\n" << r.out.join('\n').toStdString();
+        // The printed lines are the statement as it is sent: the holder's
+        // lines first, the conditions after them.
+        const QStringList stored =
+            ShippingHolderLines(c.args.contains(QStringLiteral("--v2")) ? Version::V2 : Version::V1,
+                                QString::fromLatin1(c.holder));
+        EXPECT_EQ(stored.first(), main.lines.first());
+        EXPECT_GT(main.lines.size(), stored.size());
+        EXPECT_EQ(c.params, main.params) << c.holder;
+        const Block summary = block(r.out, QStringLiteral("Q_ResumoAbateBase"));
+        EXPECT_EQ(QStringLiteral("ORDER BY v.numero_lote"),
+                  summary.lines.value(summary.lines.size() - 1));
+        EXPECT_EQ(c.summaryParams, summary.params) << c.holder;
+    }
+}
+
+// --rows prints the report's rows under a header of field names, an empty
+// line, then the slaughter-lot summary the same way.
+TEST(ReportCommand, RowsPrintsTheReportThenTheSlaughterSummary) {
+    const Outcome r = report(onSample(
+        {QStringLiteral("--packing-list"), QStringLiteral("500"), QStringLiteral("--rows")}));
+    ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+    const qsizetype gap = r.out.indexOf(QString());
+    ASSERT_GT(gap, 0);
+    const QStringList header = r.out[0].split(QLatin1Char('\t'));
+    EXPECT_EQ(QStringLiteral("NUMERO_PEDIDO"), header.value(0));
+    EXPECT_TRUE(header.contains(QStringLiteral("Descrição_Agente")));
+    EXPECT_EQ(11, gap - 1); // packing list 500: 7 boxes of order 123, 2 of 124 twice
+    for (qsizetype i = 1; i < gap; ++i)
+        EXPECT_EQ(header.size(), r.out[i].split(QLatin1Char('\t')).size()) << i;
+    const QStringList summary = r.out.mid(gap + 1);
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_EQ(QStringLiteral("DATA_PRODUCAO\tDATA_ABATE\tNUMERO_LOTE\tORIGEM\t"
+                             "MENOR_DATA_VALIDADE\tMAIOR_DATA_VALIDADE"),
+              summary[0].toUpper());
+    EXPECT_EQ(6, summary.size() - 1);
+}
+
+// Refusals: the panel's checks exit 1 with their message; bad usage and a
+// password on the command line exit 2. Nothing goes to standard output.
+TEST(ReportCommand, RefusesWithAMessageAndAnExitStatus) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* message; // part of standard error
+    };
+    const QString db = SharedSample();
+    const Case cases[] = {
+        {onSample({"--sql"}), 1, "É Necessário escolher uma das opções!!!"},
+        {onSample({"--packing-list", "999", "--sql"}), 1,
+         "Atenção! O Romaneio ou Pedido não possui itens expedidos."},
+        {onSample({"--lines", "10,x", "--rows"}), 1, "\"x\""},
+        {onSample({"--packing-list", "500", "--rows", "--password", "segredo"}), 2,
+         "never given on the command line"},
+        {{"--user", "DEMO", "--packing-list", "500", "--sql"}, 2, "--db"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = report(c.args);
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
+            << c.args.join(' ').toStdString() << "\n"
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.args.join(' ').toStdString();
+    }
+}

@@ -1,0 +1,88 @@
+// The detail statements as the stand-in's dialect translates them reach items,
+// boxes, lots and invoices through indexes: with one packing list the box
+// table is never scanned, neither whole nor per order.
+#include "ShippingStandIn.h"
+#include "StandInDatabase.h"
+#include "oracle/Dialect.h"
+#include "oracle/server/ServerRoutines.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace shipping_test;
+
+namespace {
+
+QString plan(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+        return {};
+    }
+    QString out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) +
+               QLatin1Char('\n');
+    sqlite3_finalize(st);
+    return out;
+}
+
+ora::Binds binds(const AssembledStatement& statement) {
+    ora::Binds out;
+    for (const ShippingParam& p : statement.params)
+        out.push_back({p.name, p.value});
+    return out;
+}
+
+} // namespace
+
+TEST(ShippingStatementPlan, DetailStatementsReachBoxesThroughIndexes) {
+    static ora::RoutineRegistry registry;
+    static const bool registered = (oracle::server::RegisterServerRoutines(registry), true);
+    ASSERT_TRUE(registered);
+
+    struct Case {
+        int company, list;
+        Version version;
+    };
+    const Case cases[] = {
+        {1, 500, Version::V1}, {1, 500, Version::V2}, {2, 510, Version::V1}, {2, 510, Version::V2}};
+    for (const Case& c : cases) {
+        AssembledStatement statement;
+        {
+            Session s;
+            ShippingPanelState panel = s.Panel(c.company, c.version);
+            panel.romaneio = {true, double(c.list)};
+            statement = AssembleShippingStatement(panel);
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(SharedSample().toUtf8().constData(), &db,
+                                             SQLITE_OPEN_READWRITE, nullptr));
+        {
+            ora::Dialect dialect(db, registry);
+            dialect.Logon(QStringLiteral("DEMO"), standin::UserPassword());
+            const QString sql = statement.lines.join(QLatin1Char('\n'));
+            // Running it once registers the routines it calls, which EXPLAIN needs.
+            EXPECT_FALSE(dialect.Execute(sql, binds(statement)).rows.empty())
+                << statement.holder.toStdString();
+            const auto translation = dialect.Translate(sql, ora::TypesOf(binds(statement)));
+            const QString p = plan(db, translation->sql);
+            const std::string what = statement.holder.toStdString() +
+                                     (c.version == Version::V1 ? " v1\n" : " v2\n") +
+                                     p.toStdString();
+            EXPECT_TRUE(
+                p.contains(QStringLiteral("SEARCH IPL USING INDEX KORVU_VEN.ITEM_PEDIDO_LOTE_IX1")))
+                << what;
+            for (const QString& line : p.split(QLatin1Char('\n')))
+                for (const char* table : {"ITP", "IPL", "LE", "LEE", "N"}) {
+                    const QString scan = QStringLiteral("SCAN %1").arg(QLatin1String(table));
+                    EXPECT_FALSE(line.trimmed() == scan ||
+                                 line.trimmed().startsWith(scan + QLatin1Char(' ')))
+                        << line.toStdString() << "\n"
+                        << what;
+                }
+        }
+        sqlite3_close(db);
+    }
+}
