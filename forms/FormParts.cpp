@@ -79,8 +79,10 @@ ToolBarStrip BuildToolBarStrip(QWidget* window) {
 
 void ApplySuiteFont(QWidget* widget) {
     QFont font = widget->font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
+    // Built at run time, not as literals: Qt's font cache keeps these names
+    // and outlives the module when the host unloads it.
+    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
+                      QString::fromLatin1("DejaVu Sans")});
     font.setPixelSize(11);
     widget->setFont(font);
 }

@@ -53,7 +53,10 @@ std::vector<std::vector<const Item*>> Page::TextLines() const {
 }
 
 QFont ToQFont(const Font& font) {
-    QFont f(font.name);
+    // Qt's font cache keeps the family names it is given, and it outlives a
+    // library the host unloads; a name written as a literal in that library
+    // would point into its unmapped image. So the cache gets a copy of its own.
+    QFont f(QString(font.name.constData(), font.name.size()));
     f.setPointSizeF(font.size > 0 ? font.size : 1);
     f.setBold(font.style & Font::Bold);
     f.setItalic(font.style & Font::Italic);
