@@ -45,8 +45,9 @@ QString paramValue(const ShippingParam& p) {
     }
 }
 
+// The statement's lines exactly as they are sent, an empty line, then one line
+// per bound parameter.
 void printStatement(const AssembledStatement& statement) {
-    print(stdout, QStringLiteral("-- %1\n").arg(statement.holder));
     for (const QString& line : statement.lines)
         print(stdout, line + QLatin1Char('\n'));
     print(stdout, QStringLiteral("\n"));
@@ -132,8 +133,11 @@ int runReport(const QStringList& args) {
         const AssembledStatement main = AssembleShippingStatement(state);
         if (cl.sql) {
             printStatement(main);
-            print(stdout, QStringLiteral("\n"));
-            printStatement(AssembleSlaughterSummary(state));
+            // The summary follows under a comment line naming it, so the
+            // first block stays the statement exactly as sent.
+            const AssembledStatement summary = AssembleSlaughterSummary(state);
+            print(stdout, QStringLiteral("\n-- %1\n").arg(summary.holder));
+            printStatement(summary);
             return 0;
         }
         db::TQuery report;

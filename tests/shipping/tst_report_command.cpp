@@ -1,6 +1,7 @@
 // `expedicao report` run as the program it is, on a copy of the sample.
 #include "ShippingStandIn.h"
 #include "StandInDatabase.h"
+#include "data/QueryHelpers.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,17 +40,18 @@ QStringList onSample(const QStringList& args) {
            args;
 }
 
-// The block of the statement whose first line is "-- holder": its lines up to
-// the empty line, then its parameter lines up to the next empty line or the end.
+// A statement's block: its lines up to the empty line, then its parameter
+// lines up to the next empty line or the end. The main statement's block
+// starts the output; the summary's follows the line "-- holder".
 struct Block {
     QStringList lines, params;
 };
-Block block(const QStringList& out, const QString& holder) {
+Block block(const QStringList& out, const QString& holder = {}) {
     Block b;
-    qsizetype i = out.indexOf(QStringLiteral("-- ") + holder);
-    if (i < 0)
+    qsizetype i = holder.isEmpty() ? 0 : out.indexOf(QStringLiteral("-- ") + holder) + 1;
+    if (i <= 0 && !holder.isEmpty())
         return b;
-    for (++i; i < out.size() && !out[i].isEmpty(); ++i)
+    for (; i < out.size() && !out[i].isEmpty(); ++i)
         b.lines << out[i];
     for (++i; i < out.size() && !out[i].isEmpty(); ++i)
         b.params << out[i];
@@ -83,14 +85,15 @@ TEST(ReportCommand, SqlPrintsTheStatementsAndTheirParameters) {
     for (const Case& c : cases) {
         const Outcome r = report(onSample(c.args + QStringList{QStringLiteral("--sql")}));
         ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
-        const Block main = block(r.out, QString::fromLatin1(c.holder));
+        const Block main = block(r.out);
         ASSERT_FALSE(main.lines.isEmpty()) << c.holder << "\n" << r.out.join('\n').toStdString();
         // The printed lines are the statement as it is sent: the holder's
         // lines first, the conditions after them.
-        const QStringList stored =
-            ShippingHolderLines(c.args.contains(QStringLiteral("--v2")) ? Version::V2 : Version::V1,
-                                QString::fromLatin1(c.holder));
-        EXPECT_EQ(stored.first(), main.lines.first());
+        const Version version = c.args.contains(QStringLiteral("--v2")) ? Version::V2 : Version::V1;
+        QStringList stored = ShippingHolderLines(version, QString::fromLatin1(c.holder));
+        if (c.args.contains(QStringLiteral("--order")))
+            SubstituiTextoSQL(stored, QStringLiteral("/*DETALHES*/"), OrderDetailColumns(version));
+        EXPECT_EQ(stored, main.lines.mid(0, stored.size()));
         EXPECT_GT(main.lines.size(), stored.size());
         EXPECT_EQ(c.params, main.params) << c.holder;
         const Block summary = block(r.out, QStringLiteral("Q_ResumoAbateBase"));
