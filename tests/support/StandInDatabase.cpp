@@ -1,7 +1,6 @@
 #include "StandInDatabase.h"
 
 #include "core/Exception.h"
-#include "oracle/OracleDriver.h"
 #include "oracle/server/SampleData.h"
 #include "oracle/server/ServerRoutines.h"
 
@@ -31,15 +30,6 @@ const QString& sampleFile() {
         return options.path;
     }();
     return path;
-}
-
-void registerOnce() {
-    static const bool done = [] {
-        oracle::server::RegisterServerRoutines();
-        ora::RegisterOracleDriver();
-        return true;
-    }();
-    (void)done;
 }
 
 } // namespace
@@ -74,7 +64,7 @@ void Exec(const QString& path, const QString& sql) {
 }
 
 std::unique_ptr<db::TDatabase> OpenDataBase(const QString& path, const QString& user) {
-    registerOnce();
+    oracle::server::InstallStandIn();
     auto database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetDriverName(QStringLiteral("ORACLE"));
