@@ -194,6 +194,119 @@ QDateTime midnight(const QDate& d) {
     return QDateTime(d, QTime(0, 0));
 }
 
+// The columns the filters' conditions read: the joined tables of the report
+// statements, or the slaughter-lot view.
+struct FilterColumns {
+    const char* team;
+    const char* region;
+    const char* packingList;
+    const char* order;
+    const char* agent;
+    const char* customer;
+    const char* product;
+    const char* line;
+    const char* box;
+    const char* printedDate;    // version 1's production dates
+    const char* productionDate; // version 2's; null where they go to the tail instead
+    const char* labelDate;
+    const char* movement;
+    const char* invoicing;
+    const char* productionOrder;
+};
+
+constexpr FilterColumns kStatementColumns{
+    "PED.ID_EQUIPE_VENDA",
+    "PED.SEQUENCIAL_REGIAO_VENDA",
+    "PED.SEQUENCIAL_ROMANEIO",
+    "PED.SEQUENCIAL_PEDIDO",
+    "rep.codigo_representante",
+    "CLI.CODIGO_CLIENTE",
+    "DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, PRD_PED.CODIGO_PRODUTO)",
+    "LIN.CODIGO_LINHA",
+    "IPL.NUMERO_CAIXA",
+    "LE.DATA_IMPRESSA",
+    nullptr,
+    "LE.DATA_ETIQUETA",
+    "IPL.DATA_MOVIMENTACAO",
+    "PED.DATA_FATURAMENTO",
+    "ITPCP.ID_TABELA_PCP"};
+
+constexpr FilterColumns kSlaughterViewColumns{"V.ID_EQUIPE_VENDA",      "V.SEQUENCIAL_REGIAO_VENDA",
+                                              "V.SEQUENCIAL_ROMANEIO",  "V.SEQUENCIAL_PEDIDO",
+                                              "V.codigo_representante", "V.CODIGO_CLIENTE",
+                                              "V.CODIGO_PRODUTO",       "V.CODIGO_LINHA",
+                                              "V.NUMERO_CAIXA",         "V.DATA_IMPRESSA",
+                                              "V.DATA_PRODUCAO",        "V.DATA_ETIQUETA",
+                                              "V.DATA_MOVIMENTACAO",    "V.DATA_FATURAMENTO",
+                                              "V.ID_TABELA_PCP"};
+
+// "AND column = :param" with the code bound, when the filter is ticked.
+void codeCondition(AssembledStatement& s, const ShippingPanelState::CodeFilter& filter,
+                   const char* column, const QString& param) {
+    if (!filter.ticked)
+        return;
+    append(s.lines, QStringLiteral("AND %1 = :%2").arg(QLatin1String(column), param));
+    s.Set(param, FieldType::Float, filter.value);
+}
+
+// "AND column between :from and :to<end>" with both ends bound.
+void rangeCondition(AssembledStatement& s, const char* column, const QString& from,
+                    const QString& to, const char* end, FieldType type, const QVariant& start,
+                    const QVariant& finish) {
+    append(s.lines, QStringLiteral("AND %1 between :%2 and :%3%4")
+                        .arg(QLatin1String(column), from, to, QLatin1String(end)));
+    s.Set(from, type, start);
+    s.Set(to, type, finish);
+}
+
+// One condition line and its parameters per ticked filter, in the panel's order.
+void appendFilters(AssembledStatement& s, const ShippingPanelState& state, const FilterColumns& c) {
+    if (state.TeamMode())
+        codeCondition(s, state.regiao, c.team, QStringLiteral("ID_EQUIPE_VENDA"));
+    else
+        codeCondition(s, state.regiao, c.region, QStringLiteral("SEQUENCIAL_REGIAO_VENDA"));
+    codeCondition(s, state.romaneio, c.packingList, QStringLiteral("SEQ_ROM"));
+    codeCondition(s, state.pedido, c.order, QStringLiteral("SEQ_PED"));
+    codeCondition(s, state.agente, c.agent, QStringLiteral("cod_rep"));
+    codeCondition(s, state.cliente, c.customer, QStringLiteral("COD_CLI"));
+    codeCondition(s, state.produto, c.product, QStringLiteral("COD_PROD"));
+    if (state.linhas.ticked)
+        appendLines(s, QLatin1String(c.line), lineCodesOrThrow(state));
+    if (state.caixa.ticked) {
+        append(s.lines, QStringLiteral("AND %1 = :CAIXA").arg(QLatin1String(c.box)));
+        s.Set(QStringLiteral("CAIXA"), FieldType::String, state.caixa.text);
+    }
+    if (state.producao.ticked) {
+        if (state.version == Version::V1)
+            append(s.lines, productionDateLine(QLatin1String(c.printedDate), state));
+        else if (c.productionDate)
+            rangeCondition(s, c.productionDate, QStringLiteral("DT_PROD_INI"),
+                           QStringLiteral("DT_PROD_FIM"), "", FieldType::Date, state.producao.start,
+                           state.producao.end);
+    }
+    if (state.embalagem.ticked)
+        rangeCondition(s, c.labelDate, QStringLiteral("DT_ETQ_INI"), QStringLiteral("DT_ETQ_FIM"),
+                       " + 0.99999", FieldType::Date, state.embalagem.start, state.embalagem.end);
+    if (state.movimento.ticked)
+        rangeCondition(s, c.movement, QStringLiteral("DT_MOVIM_INI"),
+                       QStringLiteral("DT_MOVIM_FIM"), "", FieldType::DateTime,
+                       state.movimento.start, state.movimento.end);
+    if (state.faturamento.ticked)
+        rangeCondition(s, c.invoicing, QStringLiteral("DT_FATURA_INI"),
+                       QStringLiteral("DT_FATURA_FIM"), "", FieldType::DateTime,
+                       midnight(state.faturamento.start), midnight(state.faturamento.end));
+    if (state.unidadeFabril.ticked) {
+        append(s.lines, QStringLiteral("AND SUBSTR(%1,(LENGTH(%1) - 2), 3) = :UNID_FABRIL")
+                            .arg(QLatin1String(c.box)));
+        s.Set(QStringLiteral("UNID_FABRIL"), FieldType::String, state.unidadeFabril.text);
+    }
+    if (CondicaoOrdemProducao(state)) {
+        append(s.lines, QStringLiteral("AND %1 = DECODE(:ID_TABELA_PCP,0, %1,:ID_TABELA_PCP)")
+                            .arg(QLatin1String(c.productionOrder)));
+        s.Set(QStringLiteral("ID_TABELA_PCP"), FieldType::Float, state.ordemProducao.value);
+    }
+}
+
 } // namespace
 
 void AssembledStatement::Set(const QString& name, db::FieldType type, const QVariant& value) {
@@ -353,81 +466,9 @@ AssembledStatement AssembleShippingStatement(ShippingPanelState state) {
     s.layout = choice.layout;
     s.lines = ShippingHolderLines(v, choice.holder);
 
-    // One line and its parameters per ticked filter, in the panel's order.
-    if (state.regiao.ticked) {
-        if (state.TeamMode()) {
-            append(s.lines, QStringLiteral("AND PED.ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA"));
-            s.Set(QStringLiteral("ID_EQUIPE_VENDA"), FieldType::Float, state.regiao.value);
-        } else {
-            append(s.lines,
-                   QStringLiteral("AND PED.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA"));
-            s.Set(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), FieldType::Float, state.regiao.value);
-        }
-    }
-    if (state.romaneio.ticked) {
-        append(s.lines, QStringLiteral("AND PED.SEQUENCIAL_ROMANEIO = :SEQ_ROM"));
-        s.Set(QStringLiteral("SEQ_ROM"), FieldType::Float, state.romaneio.value);
-    }
-    if (state.pedido.ticked) {
-        append(s.lines, QStringLiteral("AND PED.SEQUENCIAL_PEDIDO = :SEQ_PED"));
-        s.Set(QStringLiteral("SEQ_PED"), FieldType::Float, state.pedido.value);
-        if (state.Sintetico())
-            SubstituiTextoSQL(s.lines, QStringLiteral("/*DETALHES*/"), OrderDetailColumns(v));
-    }
-    if (state.agente.ticked) {
-        append(s.lines, QStringLiteral("AND rep.codigo_representante = :cod_rep"));
-        s.Set(QStringLiteral("cod_rep"), FieldType::Float, state.agente.value);
-    }
-    if (state.cliente.ticked) {
-        append(s.lines, QStringLiteral("AND CLI.CODIGO_CLIENTE = :COD_CLI"));
-        s.Set(QStringLiteral("COD_CLI"), FieldType::Float, state.cliente.value);
-    }
-    if (state.produto.ticked) {
-        append(s.lines,
-               QStringLiteral("AND DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
-                              "PRD_PED.CODIGO_PRODUTO) = :COD_PROD"));
-        s.Set(QStringLiteral("COD_PROD"), FieldType::Float, state.produto.value);
-    }
-    if (state.linhas.ticked)
-        appendLines(s, QStringLiteral("LIN.CODIGO_LINHA"), lineCodesOrThrow(state));
-    if (state.caixa.ticked) {
-        append(s.lines, QStringLiteral("AND IPL.NUMERO_CAIXA = :CAIXA"));
-        s.Set(QStringLiteral("CAIXA"), FieldType::String, state.caixa.text);
-    }
-    if (state.producao.ticked && v == Version::V1)
-        append(s.lines, productionDateLine(QStringLiteral("LE.DATA_IMPRESSA"), state));
-    if (state.embalagem.ticked) {
-        append(s.lines, QStringLiteral(
-                            "AND LE.DATA_ETIQUETA between :DT_ETQ_INI and :DT_ETQ_FIM + 0.99999"));
-        s.Set(QStringLiteral("DT_ETQ_INI"), FieldType::Date, state.embalagem.start);
-        s.Set(QStringLiteral("DT_ETQ_FIM"), FieldType::Date, state.embalagem.end);
-    }
-    if (state.movimento.ticked) {
-        append(s.lines,
-               QStringLiteral("AND IPL.DATA_MOVIMENTACAO between :DT_MOVIM_INI and :DT_MOVIM_FIM"));
-        s.Set(QStringLiteral("DT_MOVIM_INI"), FieldType::DateTime, state.movimento.start);
-        s.Set(QStringLiteral("DT_MOVIM_FIM"), FieldType::DateTime, state.movimento.end);
-    }
-    if (state.faturamento.ticked) {
-        append(s.lines, QStringLiteral(
-                            "AND PED.DATA_FATURAMENTO between :DT_FATURA_INI and :DT_FATURA_FIM"));
-        s.Set(QStringLiteral("DT_FATURA_INI"), FieldType::DateTime,
-              midnight(state.faturamento.start));
-        s.Set(QStringLiteral("DT_FATURA_FIM"), FieldType::DateTime,
-              midnight(state.faturamento.end));
-    }
-    if (state.unidadeFabril.ticked) {
-        append(
-            s.lines,
-            QStringLiteral(
-                "AND SUBSTR(IPL.NUMERO_CAIXA,(LENGTH(IPL.NUMERO_CAIXA) - 2), 3) = :UNID_FABRIL"));
-        s.Set(QStringLiteral("UNID_FABRIL"), FieldType::String, state.unidadeFabril.text);
-    }
-    if (CondicaoOrdemProducao(state)) {
-        append(s.lines, QStringLiteral("AND ITPCP.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, "
-                                       "ITPCP.ID_TABELA_PCP,:ID_TABELA_PCP)"));
-        s.Set(QStringLiteral("ID_TABELA_PCP"), FieldType::Float, state.ordemProducao.value);
-    }
+    appendFilters(s, state, kStatementColumns);
+    if (state.pedido.ticked && state.Sintetico())
+        SubstituiTextoSQL(s.lines, QStringLiteral("/*DETALHES*/"), OrderDetailColumns(v));
 
     // The company as the picker holds it, the tail, then the company of the
     // list's current row, which is what the statement runs with.
@@ -447,85 +488,7 @@ AssembledStatement AssembleSlaughterSummary(ShippingPanelState state) {
     AssembledStatement s;
     s.holder = QStringLiteral("Q_ResumoAbateBase");
     s.lines = ShippingHolderLines(state.version, s.holder);
-    if (state.regiao.ticked) {
-        if (state.TeamMode()) {
-            append(s.lines, QStringLiteral("AND V.ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA"));
-            s.Set(QStringLiteral("ID_EQUIPE_VENDA"), FieldType::Float, state.regiao.value);
-        } else {
-            append(s.lines,
-                   QStringLiteral("AND V.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA"));
-            s.Set(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), FieldType::Float, state.regiao.value);
-        }
-    }
-    if (state.romaneio.ticked) {
-        append(s.lines, QStringLiteral("AND V.SEQUENCIAL_ROMANEIO = :SEQ_ROM"));
-        s.Set(QStringLiteral("SEQ_ROM"), FieldType::Float, state.romaneio.value);
-    }
-    if (state.pedido.ticked) {
-        append(s.lines, QStringLiteral("AND V.SEQUENCIAL_PEDIDO = :SEQ_PED"));
-        s.Set(QStringLiteral("SEQ_PED"), FieldType::Float, state.pedido.value);
-    }
-    if (state.agente.ticked) {
-        append(s.lines, QStringLiteral("AND V.codigo_representante = :cod_rep"));
-        s.Set(QStringLiteral("cod_rep"), FieldType::Float, state.agente.value);
-    }
-    if (state.cliente.ticked) {
-        append(s.lines, QStringLiteral("AND V.CODIGO_CLIENTE = :COD_CLI"));
-        s.Set(QStringLiteral("COD_CLI"), FieldType::Float, state.cliente.value);
-    }
-    if (state.produto.ticked) {
-        append(s.lines, QStringLiteral("AND V.CODIGO_PRODUTO = :COD_PROD"));
-        s.Set(QStringLiteral("COD_PROD"), FieldType::Float, state.produto.value);
-    }
-    if (state.linhas.ticked)
-        appendLines(s, QStringLiteral("V.CODIGO_LINHA"), lineCodesOrThrow(state));
-    if (state.caixa.ticked) {
-        append(s.lines, QStringLiteral("AND V.NUMERO_CAIXA = :CAIXA"));
-        s.Set(QStringLiteral("CAIXA"), FieldType::String, state.caixa.text);
-    }
-    if (state.producao.ticked) {
-        if (state.version == ShippingPanelState::Version::V1) {
-            append(s.lines, productionDateLine(QStringLiteral("V.DATA_IMPRESSA"), state));
-        } else {
-            append(s.lines,
-                   QStringLiteral("AND V.DATA_PRODUCAO between :DT_PROD_INI and :DT_PROD_FIM"));
-            s.Set(QStringLiteral("DT_PROD_INI"), FieldType::Date, state.producao.start);
-            s.Set(QStringLiteral("DT_PROD_FIM"), FieldType::Date, state.producao.end);
-        }
-    }
-    if (state.embalagem.ticked) {
-        append(s.lines,
-               QStringLiteral("AND V.DATA_ETIQUETA between :DT_ETQ_INI and :DT_ETQ_FIM + 0.99999"));
-        s.Set(QStringLiteral("DT_ETQ_INI"), FieldType::Date, state.embalagem.start);
-        s.Set(QStringLiteral("DT_ETQ_FIM"), FieldType::Date, state.embalagem.end);
-    }
-    if (state.movimento.ticked) {
-        append(s.lines,
-               QStringLiteral("AND V.DATA_MOVIMENTACAO between :DT_MOVIM_INI and :DT_MOVIM_FIM"));
-        s.Set(QStringLiteral("DT_MOVIM_INI"), FieldType::DateTime, state.movimento.start);
-        s.Set(QStringLiteral("DT_MOVIM_FIM"), FieldType::DateTime, state.movimento.end);
-    }
-    if (state.faturamento.ticked) {
-        append(s.lines,
-               QStringLiteral("AND V.DATA_FATURAMENTO between :DT_FATURA_INI and :DT_FATURA_FIM"));
-        s.Set(QStringLiteral("DT_FATURA_INI"), FieldType::DateTime,
-              midnight(state.faturamento.start));
-        s.Set(QStringLiteral("DT_FATURA_FIM"), FieldType::DateTime,
-              midnight(state.faturamento.end));
-    }
-    if (state.unidadeFabril.ticked) {
-        append(s.lines,
-               QStringLiteral(
-                   "AND SUBSTR(V.NUMERO_CAIXA,(LENGTH(V.NUMERO_CAIXA) - 2), 3) = :UNID_FABRIL"));
-        s.Set(QStringLiteral("UNID_FABRIL"), FieldType::String, state.unidadeFabril.text);
-    }
-    if (CondicaoOrdemProducao(state)) {
-        append(
-            s.lines,
-            QStringLiteral(
-                "AND V.ID_TABELA_PCP = DECODE(:ID_TABELA_PCP,0, V.ID_TABELA_PCP,:ID_TABELA_PCP)"));
-        s.Set(QStringLiteral("ID_TABELA_PCP"), FieldType::Float, state.ordemProducao.value);
-    }
+    appendFilters(s, state, kSlaughterViewColumns);
     s.lines += QStringList{QStringLiteral("GROUP BY v.data_impressa,"),
                            QStringLiteral("v.data_abate_lote_entrada,"),
                            QStringLiteral("v.numero_lote,"),
