@@ -1738,7 +1738,7 @@ TE Translator::call(Expr* e, Ctx& c) {
         if (aggregates.contains(fn) || analytics.contains(fn))
             return aggregate(e, c, fn);
         if (e->over)
-            fail(e->over->pos, 30484, "window specification is not allowed for this function");
+            fail(e->over->pos, 30484, "OVER clause is not allowed for this function");
         if (e->distinct)
             fail(e->pos, 30482, "DISTINCT option not allowed for this function");
         if (fn == QLatin1String("DECODE"))
@@ -1750,7 +1750,7 @@ TE Translator::call(Expr* e, Ctx& c) {
     }
     if (const FunctionRoutine* r = routines_.FindFunction(n.Joined())) {
         if (e->over || e->distinct)
-            fail(e->pos, 30484, "window specification is not allowed for this function");
+            fail(e->pos, 30484, "OVER clause is not allowed for this function");
         checkArity(r, static_cast<int>(e->args.size()), e->pos);
         QStringList args;
         for (size_t i = 0; i < e->args.size(); ++i)
@@ -1846,7 +1846,7 @@ TE Translator::aggregate(Expr* e, Ctx& c, const QString& fn) {
         QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"), QStringLiteral("PERCENT_RANK"),
         QStringLiteral("CUME_DIST")};
     if (!window && analyticOnly.contains(fn))
-        fail(e->pos, 30484, "missing window specification for this function");
+        fail(e->pos, 30484, "missing OVER clause for this function");
     if (window && !c.windows)
         fail(e->pos, 30483, "window functions are not allowed here");
     if (!window) {

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "ORA-00979: not a GROUP BY expression"},
         ErrorCase{"SELECT DISTINCT codigo_empresa FROM korvu_ven.pedido ORDER BY observacao",
                   "ORA-01791: not a SELECTed expression"},
-        ErrorCase{"SELECT ROW_NUMBER() FROM korvu_ven.pedido",
-                  "ORA-30484: missing window specification"},
+        ErrorCase{"SELECT ROW_NUMBER() FROM korvu_ven.pedido", "ORA-30484: missing OVER clause"},
         ErrorCase{"SELECT 1 FROM korvu_ven.pedido WHERE ROW_NUMBER() OVER (ORDER BY 1) = 1",
                   "ORA-30483: window functions are not allowed here"}));
 
