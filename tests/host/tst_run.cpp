@@ -1,23 +1,18 @@
 // The host's default command without a display: it logs on, hands the
 // connection to the real module and prints the showcase packing list; and its
 // refusals, which must never echo a password.
+#include "HostProgram.h"
 #include "SessionFixture.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
-
 // The host run without a display, with the given password in the environment
 // (none when null).
-Outcome host(const QStringList& args, const char* password = session::kUserPassword) {
+ProgramOutcome host(const QStringList& args, const char* password = session::kUserPassword) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -27,16 +22,9 @@ Outcome host(const QStringList& args, const char* password = session::kUserPassw
         env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QString::fromUtf8(password));
     else
         env.remove(QStringLiteral("EXPEDICAO_PASSWORD"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
     // Without a terminal to ask on, the host must refuse instead of waiting.
-    p.setProgram(QStringLiteral("setsid"));
-    p.setArguments(QStringList{QStringLiteral(EXPEDICAO_HOST_BINARY)} + args);
-    p.start();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return RunProgram(QStringLiteral("setsid"),
+                      QStringList{QStringLiteral(EXPEDICAO_HOST_BINARY)} + args, env);
 }
 
 QStringList onSample(const QString& user = QStringLiteral("DEMO")) {
@@ -50,7 +38,7 @@ TEST(HostRun, WithoutADisplayHandsTheConnectionToTheModuleAndPrintsThePackingLis
         QStringList args = onSample();
         if (v2)
             args << QStringLiteral("--v2");
-        const Outcome r = host(args);
+        const ProgramOutcome r = host(args);
         SCOPED_TRACE(v2 ? "version 2" : "version 1");
         ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
@@ -92,7 +80,7 @@ TEST(HostRun, RefusalsSayWhyAndNeverShowThePassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = host(c.args, c.password);
+        const ProgramOutcome r = host(c.args, c.password);
         EXPECT_EQ(c.exitCode, r.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         for (const char* secret : {"segredo-na-linha", "segredo-errado", session::kUserPassword})

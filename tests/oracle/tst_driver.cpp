@@ -1,6 +1,7 @@
 // The ORACLE driver on the database layer: logon, Oracle SQL through
 // connections and queries, typed fields, blocks and roles as native steps,
 // errors in Oracle's form; and the console `expedicao sql`.
+#include "HostProgram.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Database.h"
@@ -149,7 +150,8 @@ TEST_F(Driver, ResultColumnsCarryOracleTypesAndNames) {
         QStringLiteral("SELECT r.sequencial_romaneio, r.data, TRUNC(r.data) + 1 amanha, r.peso * 2 "
                        "\"Dobro\", NVL(r.placa_veiculo, '') p "
                        "FROM korvu_ven.romaneio r WHERE r.sequencial_romaneio = :ROM"));
-    statement->Execute({{QStringLiteral("ROM"), db::FieldType::Float, 500.0}}, db::ExecuteFor::Rows);
+    statement->Execute({{QStringLiteral("ROM"), db::FieldType::Float, 500.0}},
+                       db::ExecuteFor::Rows);
     const auto& columns = statement->Columns();
     ASSERT_EQ(columns.size(), 5u);
     EXPECT_EQ(columns[0].name, "SEQUENCIAL_ROMANEIO");
@@ -234,13 +236,15 @@ TEST_F(Driver, FailuresInOraclesForm) {
         EXPECT_EQ(error, QString::fromUtf8(message)) << sql;
     }
     try {
-        connection->Prepare(QStringLiteral("SELECT * FROM korvu_ven.nada"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+        connection->Prepare(QStringLiteral("SELECT * FROM korvu_ven.nada"))
+            ->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.ErrorCode(), 942);
     }
     // SET ROLE runs as a native step on the connection's session.
-    connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
+    connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))
+        ->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
     EXPECT_EQ(ora::OracleDialectOf(*connection)->Session().role, "KORVU_USER");
 }
 
@@ -248,26 +252,14 @@ TEST_F(Driver, FailuresInOraclesForm) {
 
 class Console : public Driver {
 protected:
-    struct Outcome {
-        int status = -1;
-        QString out, err;
-    };
-
-    Outcome Sql(const QStringList& args, const QByteArray& input = QByteArray()) {
-        QProcess p;
+    ProgramOutcome Sql(const QStringList& args, const QByteArray& input = QByteArray()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QStringLiteral("segredo"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(EXPEDICAO_BINARY),
-                QStringList{QStringLiteral("sql"), QStringLiteral("--db"), database,
-                            QStringLiteral("--user"), QStringLiteral("DEMO")} +
-                    args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return RunProgram(QStringLiteral(EXPEDICAO_BINARY),
+                          QStringList{QStringLiteral("sql"), QStringLiteral("--db"), database,
+                                      QStringLiteral("--user"), QStringLiteral("DEMO")} +
+                              args,
+                          env, input);
     }
 
     void SetUp() override {
@@ -297,39 +289,39 @@ protected:
 };
 
 TEST_F(Console, PrintsResultsAsTabSeparatedLines) {
-    const Outcome o = Sql({QStringLiteral(
+    const ProgramOutcome o = Sql({QStringLiteral(
         "SELECT 1 n, 0.5 \"Meio\", 'Ação' t, NULL e, "
         "TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS') d, -1/4 q FROM DUAL;")});
-    EXPECT_EQ(o.status, 0) << qPrintable(o.err);
+    EXPECT_EQ(o.exitCode, 0) << qPrintable(o.err);
     EXPECT_EQ(o.out,
               QStringLiteral("N\tMeio\tT\tE\tD\tQ\n1\t0.5\tAção\t\t05/03/2024 14:07:09\t-0.25\n"));
 }
 
 TEST_F(Console, FailingStatementGoesToStandardError) {
-    const Outcome o = Sql({QStringLiteral("SELECT nada FROM dual")});
-    EXPECT_EQ(o.status, 1);
+    const ProgramOutcome o = Sql({QStringLiteral("SELECT nada FROM dual")});
+    EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.out.isEmpty());
     EXPECT_EQ(o.err, "ORA-00904: \"NADA\": invalid identifier\n");
 }
 
 TEST_F(Console, ReadsStatementsFromStandardInput) {
-    const Outcome o = Sql({}, QByteArray("SELECT 1 a FROM dual;\n"
-                                         "BEGIN\n"
-                                         "  NULL;\n"
-                                         "END;\n"
-                                         "/\n"
-                                         "SELECT x FROM dual;\n"
-                                         "select 'dois' b\n"
-                                         "  from dual;\n"));
-    EXPECT_EQ(o.status, 1);
+    const ProgramOutcome o = Sql({}, QByteArray("SELECT 1 a FROM dual;\n"
+                                                "BEGIN\n"
+                                                "  NULL;\n"
+                                                "END;\n"
+                                                "/\n"
+                                                "SELECT x FROM dual;\n"
+                                                "select 'dois' b\n"
+                                                "  from dual;\n"));
+    EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "A\n1\n\nB\ndois\n");
     EXPECT_EQ(o.err, "ORA-00904: \"X\": invalid identifier\n");
 }
 
 TEST_F(Console, RefusesAPasswordOnTheCommandLine) {
-    const Outcome o = Sql({QStringLiteral("--password"), QStringLiteral("segredo"),
-                           QStringLiteral("SELECT 1 FROM dual")});
-    EXPECT_EQ(o.status, 2);
+    const ProgramOutcome o = Sql({QStringLiteral("--password"), QStringLiteral("segredo"),
+                                  QStringLiteral("SELECT 1 FROM dual")});
+    EXPECT_EQ(o.exitCode, 2);
     EXPECT_FALSE(o.err.contains(QLatin1String("segredo")));
 }
 

@@ -1,10 +1,10 @@
 // The `expedicao sample-db` command: its options, its passwords from the
 // environment, and its refusals.
+#include "HostProgram.h"
 #include "SampleFixture.h"
 #include "oracle/server/Password.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -12,19 +12,10 @@ using fixture::Db;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
-
-Outcome sampleDb(const QStringList& args,
-                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(EXPEDICAO_HOST_BINARY), QStringList{QStringLiteral("sample-db")} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+ProgramOutcome sampleDb(const QStringList& args,
+                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    return RunProgram(QStringLiteral(EXPEDICAO_HOST_BINARY),
+                      QStringList{QStringLiteral("sample-db")} + args, env);
 }
 
 QString hashOf(const QString& path, const char* sql) {
@@ -44,7 +35,7 @@ TEST(SampleDbCommand, TakesThePasswordsFromTheEnvironmentOrTheDemoDefaults) {
     env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QStringLiteral("s3nh@ forte"));
     env.insert(QStringLiteral("EXPEDICAO_ROLE_PASSWORD"), QStringLiteral("Papel7"));
     const QString chosen = fixture::Scratch().filePath(QStringLiteral("cmd-env.db"));
-    const Outcome r = sampleDb(
+    const ProgramOutcome r = sampleDb(
         {QStringLiteral("--out"), chosen, QStringLiteral("--boxes"), QStringLiteral("0")}, env);
     ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("boxes"))) << r.out.toStdString();
@@ -91,7 +82,7 @@ TEST(SampleDbCommand, RefusesBadOptionsAndExistingFiles) {
          "unexpected argument"},
     };
     for (const Case& c : cases) {
-        const Outcome r = sampleDb(c.args);
+        const ProgramOutcome r = sampleDb(c.args);
         EXPECT_EQ(c.exitCode, r.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }

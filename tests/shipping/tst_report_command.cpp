@@ -1,9 +1,9 @@
 // `expedicao report` run as the program it is, on a copy of the sample.
+#include "HostProgram.h"
 #include "ShippingStandIn.h"
 #include "StandInDatabase.h"
 #include "data/QueryHelpers.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -20,18 +20,12 @@ struct Outcome {
 Outcome report(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), standin::UserPassword());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(EXPEDICAO_HOST_BINARY), QStringList{QStringLiteral("report")} + args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
-        ADD_FAILURE() << "expedicao report did not finish";
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const ProgramOutcome r = RunProgram(QStringLiteral(EXPEDICAO_HOST_BINARY),
+                                        QStringList{QStringLiteral("report")} + args, env);
+    QString out = r.out;
     if (out.endsWith(QLatin1Char('\n')))
         out.chop(1);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n')),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {r.exitCode, out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n')), r.err};
 }
 
 QStringList onSample(const QStringList& args) {
