@@ -12,6 +12,7 @@
 //
 // Last line: "report-queries: <ratio>x (goal <= 2x)".
 #include "BenchSupport.h"
+#include "SampleSupport.h"
 #include "ShippingQueries.h"
 #include "core/Exception.h"
 #include "db/Database.h"
@@ -27,27 +28,6 @@
 namespace {
 
 const QString kAlias = QStringLiteral("Data_Base");
-
-qint64 biggestPackingList(const QString& path, qint64& boxes) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "SELECT P.SEQUENCIAL_ROMANEIO, count(*) FROM \"KORVU_VEN.PEDIDO\" P"
-        " JOIN \"KORVU_VEN.ITEM_PEDIDO\" I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-        " JOIN \"KORVU_VEN.ITEM_PEDIDO_LOTE\" B ON B.SEQUENCIAL_ITEM_PEDIDO = "
-        "I.SEQUENCIAL_ITEM_PEDIDO"
-        " WHERE P.CODIGO_EMPRESA = 1 AND P.SEQUENCIAL_ROMANEIO IS NOT NULL"
-        " GROUP BY 1 ORDER BY 2 DESC LIMIT 1",
-        -1, &st, nullptr);
-    sqlite3_step(st);
-    const qint64 packingList = sqlite3_column_int64(st, 0);
-    boxes = sqlite3_column_int64(st, 1);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return packingList;
-}
 
 // Every field of every row, as a window's layout reads them.
 int readAll(db::TQuery& query) {
@@ -143,7 +123,7 @@ int main() {
         options.overwrite = true;
         oracle::server::GenerateSampleDatabase(options);
         qint64 boxes = 0;
-        const qint64 packingList = biggestPackingList(path, boxes);
+        const qint64 packingList = bench::BusiestPackingList(path, boxes);
 
         const ShippingPanelState full = everyFilter();
         const int assemblies = 2000;

@@ -3,6 +3,7 @@
 // statement (hand-written for SQLite, bench/sample-db/analytic_sqlite.sql) on
 // the biggest packing list, to show that it runs on indexed joins.
 #include "BenchSupport.h"
+#include "SampleSupport.h"
 #include "oracle/server/SampleData.h"
 
 #include <QDir>
@@ -15,22 +16,11 @@
 namespace {
 
 void printPlanAndTime(const QString& path) {
+    qint64 boxes = 0;
+    const qint64 packingList = bench::BusiestPackingList(path, boxes);
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "SELECT P.SEQUENCIAL_ROMANEIO, count(*) FROM \"KORVU_VEN.PEDIDO\" P"
-        " JOIN \"KORVU_VEN.ITEM_PEDIDO\" I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-        " JOIN \"KORVU_VEN.ITEM_PEDIDO_LOTE\" B ON B.SEQUENCIAL_ITEM_PEDIDO = "
-        "I.SEQUENCIAL_ITEM_PEDIDO"
-        " WHERE P.CODIGO_EMPRESA = 1 AND P.SEQUENCIAL_ROMANEIO IS NOT NULL"
-        " GROUP BY 1 ORDER BY 2 DESC LIMIT 1",
-        -1, &st, nullptr);
-    sqlite3_step(st);
-    const qint64 packingList = sqlite3_column_int64(st, 0);
-    const qint64 boxes = sqlite3_column_int64(st, 1);
-    sqlite3_finalize(st);
 
     QFile file(QStringLiteral(ANALYTIC_SQL));
     file.open(QIODevice::ReadOnly);
