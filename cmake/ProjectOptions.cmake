@@ -3,6 +3,13 @@
 option(EXPEDICAO_WERROR "Treat warnings as errors" OFF)
 option(EXPEDICAO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
+# Rebuilds of the same sources (several build folders, clean clones) come from
+# ccache when it is installed.
+find_program(EXPEDICAO_CCACHE ccache)
+if(EXPEDICAO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${EXPEDICAO_CCACHE})
+endif()
+
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(EXPEDICAO_WERROR)
   add_compile_options(-Werror)
