@@ -51,10 +51,12 @@ struct PrintTypeChoice {
 PrintTypeChoice EscolheTipoImpressao(ShippingPanelState& state);
 
 // A check that refuses the panel before anything is queried: the message to
-// show and the control that gets the focus.
+// show, the control that gets the focus (none when empty) and whether the
+// message is an error (error icon) or a plain notice.
 struct PanelRefusal {
     QString message;
     QString focus;
+    bool error = false;
 };
 // The panel checks in their order, then the product-line list.
 std::optional<PanelRefusal> VerificaPainel(const ShippingPanelState& state);
