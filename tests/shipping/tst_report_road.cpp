@@ -173,3 +173,33 @@ TEST(ShippingReportRoad, ReadyLeavesBothDatasetsOpen) {
     EXPECT_TRUE(d.summary.Active());
     EXPECT_FALSE(d.summary.IsEmpty());
 }
+
+// A product-line list longer than a server's IN list (1,000 expressions) is
+// split into lists joined by OR, one bound parameter per code, and keeps the
+// same rows in the report and in the slaughter-lot summary.
+TEST(ShippingReportRoad, LongProductLineListsGiveTheSameRows) {
+    QStringList codes{q("10"), q("20")};
+    for (int code = 100000; codes.size() < 2500; ++code)
+        codes << QString::number(code);
+
+    Session s;
+    ShippingPanelState panel = s.Panel(1);
+    panel.romaneio = {true, 500};
+    panel.linhas = {true, q("10,20")};
+    const Rows shortMain = s.Report(panel);
+    const Rows shortSummary = s.SlaughterSummary(panel);
+    ASSERT_FALSE(shortMain.empty());
+
+    panel.linhas.text = codes.join(QLatin1Char(','));
+    const AssembledStatement statement = AssembleShippingStatement(panel);
+    const QString condition = statement.lines.filter(q("LIN.CODIGO_LINHA IN")).value(0);
+    EXPECT_TRUE(condition.startsWith(q("AND (LIN.CODIGO_LINHA IN (:LINHA1, :LINHA2, ")));
+    EXPECT_EQ(3, condition.count(q(" IN (")));
+    EXPECT_TRUE(condition.contains(q(":LINHA1000) OR LIN.CODIGO_LINHA IN (:LINHA1001, ")));
+    EXPECT_TRUE(condition.endsWith(q(":LINHA2500))")));
+    ASSERT_NE(nullptr, statement.Find(q("linha2500")));
+    EXPECT_EQ(statement.Find(q("LINHA2500"))->value.toDouble(), 100000 + 2497);
+
+    EXPECT_EQ(shortMain, s.Report(panel));
+    EXPECT_EQ(shortSummary, s.SlaughterSummary(panel));
+}
