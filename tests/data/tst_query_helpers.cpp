@@ -113,6 +113,11 @@ TEST_F(QueryHelpers, FieldValueLooksUpTheCalls) {
         {"KORVU_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", 4.0,
          QStringLiteral("Nordeste")},
         {"KORVU_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", 987654.0, null},
+        // The extra condition is one term: its OR never widens the key's match.
+        {"KORVU_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA",
+         "NOME = 'Sul' OR NOME = 'Nordeste'", 987654.0, null},
+        {"KORVU_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA",
+         "NOME = 'Sul' OR NOME = 'Nordeste'", 4.0, QStringLiteral("Nordeste")},
         {"KORVU_FIN.REGIAO_VENDA", "NOME", "SEQUENCIAL_REGIAO_VENDA", "", null, null},
         {"KORVU_FIS.EMPRESA", "LOGOTIPO", "CODIGO_EMPRESA", "", 3.0, null},
         {"KORVU_FIS.EMPRESA", "SIF + 1", "CODIGO_EMPRESA", "", 1.0, 124.0},

@@ -250,6 +250,7 @@ TEST_F(ErrorTest, CtbOnlineAnywhereInTheMessageTakesTheAccountingPathInExactCase
 
 TEST_F(ErrorTest, CleanupRunsWhenShowingTheListFails) {
     modal.OnNextModal([](ui::Form&) { throw Exception(QStringLiteral("a janela falhou")); });
+    modal.AnswerNext(ui::mrOk); // the plain box of the application object
     AccountingFails();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(InconsistencyRows(), 0);
@@ -267,6 +268,7 @@ TEST_F(ErrorTest, CleanupRunsWhenListingFails) {
                  "CREATE TEMP TABLE \"KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO\" ("
                  " ID_INCONSISTENCIA NUMBER(10), CODIGO_EMPRESA NUMBER(4));"
                  "INSERT INTO temp.\"KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO\" VALUES (1, 1);");
+    modal.AnswerNext(ui::mrOk);
     HandlerFails(EDatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE: falhou")));
     EXPECT_TRUE(modal.modalWindows.empty());
     ASSERT_EQ(modal.messages.size(), 1u);
@@ -289,6 +291,7 @@ TEST_F(ErrorTest, LostConnectionShowsBothFailuresPlainlyOnce) {
     for (const auto& c : cases) {
         modal.messages.clear();
         hookCalls = 0;
+        modal.AnswerNext(ui::mrOk);
         HandlerFails(EDatabaseError(QString::fromUtf8(c.original)));
         EXPECT_EQ(hookCalls, 1) << "no presenter inside the presenter";
         ASSERT_EQ(modal.messages.size(), 1u) << c.original;

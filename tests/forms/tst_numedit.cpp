@@ -304,6 +304,7 @@ TEST_F(NumEditTest, OutOfRangeHandlerReplacesTheBeepAndCannotLoseTheFocus) {
         Abort();
     };
     edit->setText("11");
+    modal.ExpectMessage("Valor fora da faixa");
     Leave();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(beeps.Count(), 0);

@@ -10,6 +10,7 @@
 #include "forms/U_Erro.h"
 #include "library/ModuleLifecycle.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "oracle/server/Schema.h"
 #include "ui/Application.h"
 #include "ui/Dispatch.h"
 #include "ui/Language.h"
@@ -133,11 +134,21 @@ TEST_F(Lifecycle, DBSyncInstallsTheErrorPresenterAsTheExceptionHook) {
     library::DBSync(host_.Handle());
     EXPECT_TRUE(library::ModuleApplication()->HasExceptionHook());
 
+    // The failure reaches the error presenter's window, with the server's text
+    // for it, and no plain message box: the framework's default box would show
+    // the technical text instead.
     ScriptedModal modal;
+    QString shown;
+    modal.OnNextModal([&](ui::Form& window) {
+        EXPECT_EQ(&window, F_Erro);
+        shown = F_Erro->MemoText();
+    });
     QObject sender;
     ui::Dispatch(&sender, [] { throw Exception(QStringLiteral("falhou")); });
-    EXPECT_EQ(modal.messages.size() + modal.modalWindows.size(), 1u)
-        << "the presenter showed the failure once";
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_EQ(shown, oracle::server::DefaultErrorMessage());
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("falhou"));
 }
 
 TEST_F(Lifecycle, FailedDBSyncPropagatesAndLeavesTheModuleNotReady) {

@@ -441,6 +441,8 @@ TEST_F(SearchTest, SearchTextCaseChoiceAndButtonStateCarryOverToTheNextCall) {
 
 TEST_F(SearchTest, ChoicesOutsideTheListsLeaveNoSelectionAndTheSearchAsksForThem) {
     QString column, comparison;
+    modal.ExpectMessage("Escolha a coluna da pesquisa.");
+    modal.ExpectMessage("Escolha a comparação da pesquisa.");
     Open(
         [&](TF_PesquisaGlobal5& d) {
             column = d.ComboBox1->currentText();
@@ -472,6 +474,7 @@ TEST_F(SearchTest, FailingSelectFailsOpenBeforeTheWindowShows) {
 TEST_F(SearchTest, FailingSearchIsReportedAndTheNextSearchReplacesIt) {
     QStringList afterFailure, afterRetry;
     bool stillOpen = false;
+    modal.AnswerNext(ui::mrOk); // the failure's box
     Open([&](TF_PesquisaGlobal5& d) {
         // A number column compared with a text that is no number.
         Search(d, d.RadioIdentico, "<", "abc", QStringLiteral("Código"));

@@ -1,5 +1,7 @@
 #include "ReportFixtures.h"
 
+#include <QDir>
+
 namespace fixtures {
 
 namespace {
@@ -244,6 +246,22 @@ ShippingReport::ShippingReport(int orders, int linesPerOrder, int boxesPerLine, 
     page->SetFont(Font(8));
     page->SetAlignment(Alignment::Right);
     page->SetBounds(6.3, 0.05, 1.4, 0.15);
+}
+
+} // namespace fixtures
+
+namespace fixtures {
+
+ScreenshotFolder::ScreenshotFolder() {
+    folder_ = qEnvironmentVariable("EXPEDICAO_SCREENSHOT_DIR");
+    if (folder_.isEmpty())
+        folder_ = temporary_.path();
+    else
+        QDir().mkpath(folder_);
+}
+
+QString ScreenshotFolder::FilePath(const QString& name) const {
+    return QDir(folder_).filePath(name);
 }
 
 } // namespace fixtures

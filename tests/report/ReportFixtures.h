@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace fixtures {
@@ -63,6 +64,18 @@ struct ShippingReport {
     report::MemoryPipeline lots;
     report::Report report;
     double totalWeight = 0;
+};
+
+// Where a test's pictures go: the folder EXPEDICAO_SCREENSHOT_DIR names, for a
+// person to look at, else a temporary folder that goes with the test.
+class ScreenshotFolder {
+public:
+    ScreenshotFolder();
+    QString FilePath(const QString& name) const;
+
+private:
+    QTemporaryDir temporary_;
+    QString folder_;
 };
 
 } // namespace fixtures

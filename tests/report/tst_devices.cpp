@@ -187,6 +187,7 @@ TEST(Printer, DialogRefusesAnEmptyFileName) {
         stillOpen = f.isVisible();
         f.findChild<QPushButton*>("btnCancelar")->click();
     });
+    modal.ExpectMessage("Informe o nome do arquivo.");
     s.report.PrintToDevices();
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(modal.messages.size(), 1u);

@@ -234,7 +234,8 @@ TEST_F(PreviewTest, RenderingFailureReachesErrorHandlingAndWindowStaysOpen) {
         f.AdrockComboBox1->setFocus();
         f.NumEdit1->setFocus();
         EXPECT_EQ(f.ppViewer1->PageCount(), s.report.PageCount());
-        f.grab().save("/tmp/report-preview.png");
+        const fixtures::ScreenshotFolder shots;
+        EXPECT_TRUE(f.grab().save(shots.FilePath("report-preview.png")));
     });
 }
 

@@ -132,7 +132,8 @@ TEST_F(ViewerTest, PaintsThePageOnItsBackground) {
     render();
     viewer->SetZoomSetting(zsWholePage);
     const QImage shot = viewer->viewport()->grab().toImage();
-    shot.save("/tmp/report-viewer.png");
+    const fixtures::ScreenshotFolder shots;
+    EXPECT_TRUE(shot.save(shots.FilePath("report-viewer.png")));
     const QSize page = viewer->PageSizePixels();
     const int left = (shot.width() - page.width()) / 2;
     EXPECT_EQ(shot.pixel(5, 5), viewer->palette().color(QPalette::Dark).rgb());

@@ -9,6 +9,9 @@ using Version = ShippingPanelState::Version;
 using PrintType = ShippingPanelState::PrintType;
 using db::FieldType;
 
+// What the assembly adds to a stored statement, read here from the same file
+// the code reads; the stored statements themselves are checked against texts
+// written down apart in tst_statement_text.cpp.
 QStringList holder(Version v, const char* name) {
     return ShippingHolderLines(v, QString::fromUtf8(name));
 }
@@ -87,6 +90,47 @@ QStringList detailTailV2(bool production, bool trace = false) {
     return t;
 }
 
+// The version-1 summary tail: grouping, the traceability and order-detail
+// columns when they apply, then the ordering.
+QStringList summaryTailV1(bool trace, bool orderDetail) {
+    QStringList t{"GROUP BY DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
+                  "PRD_PED.CODIGO_PRODUTO)",
+                  ", DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.DESCRICAO, PRD_PED.DESCRICAO)",
+                  ", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN LIN_EXP.CODIGO_LINHA ELSE "
+                  "LIN.CODIGO_LINHA END",
+                  ", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN LIN_EXP.DESCRICAO ELSE "
+                  "LIN.DESCRICAO END",
+                  ", LIN.CODIGO_LINHA",
+                  ", LIN.DESCRICAO",
+                  ", ROM.SEQUENCIAL_ROMANEIO",
+                  ", PED.SEQUENCIAL_PEDIDO",
+                  ", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)",
+                  ", SUBSTR(LTRIM(PED.OBSERVACAO),1,100)",
+                  ", LE.DATA_VALIDADE",
+                  ", NOTA_SAIDA"};
+    if (trace)
+        t << ", ITPCP.RASTREABILIDADE"
+          << ", CCO.RASTREABILIDADE"
+          << ", LE.DATA_ABATE";
+    if (orderDetail)
+        t << ", CLI.CODIGO_CLIENTE"
+          << ", CLI.RAZAO_SOCIAL"
+          << ", FUN.CODIGO_FUNCIONARIO"
+          << ", FUN.NOME"
+          << ", REP.CODIGO_REPRESENTANTE"
+          << ", REP.RAZAO_SOCIAL"
+          << ", ROM.PLACA_VEICULO"
+          << ", NVL(ROM.NUMERO_CONTAINER,'-')";
+    t << "ORDER BY  QUEBRA_REL"
+      << ", TO_CHAR(DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
+         "PRD_PED.CODIGO_PRODUTO),'999999')"
+      << ", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)";
+    if (trace)
+        t << ", ITPCP.RASTREABILIDADE"
+          << ", CCO.RASTREABILIDADE";
+    return t;
+}
+
 ShippingPanelState base(Version v = Version::V1) {
     ShippingPanelState s;
     s.version = v;
@@ -127,34 +171,7 @@ TEST(ShippingAssembly, SyntheticWithOrderGainsTheOrderDetailColumnsAndGrouping) 
                        "FUN.NOME MOTORISTA , REP.CODIGO_REPRESENTANTE CODIGO_AGENTE , "
                        "REP.RAZAO_SOCIAL \"DESCRIÇÃO_AGENTE\" , "
                        "ROM.PLACA_VEICULO PLACA , NVL(ROM.NUMERO_CONTAINER,'-') NUMERO_CONTAINER";
-    expected << "AND PED.SEQUENCIAL_PEDIDO = :SEQ_PED"
-             << "GROUP BY DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
-                "PRD_PED.CODIGO_PRODUTO)"
-             << ", DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.DESCRICAO, PRD_PED.DESCRICAO)"
-             << ", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN LIN_EXP.CODIGO_LINHA ELSE "
-                "LIN.CODIGO_LINHA END"
-             << ", CASE WHEN NVL(PRM.EXIBE_PROD_EXPEDICAO,0) = 1 THEN LIN_EXP.DESCRICAO ELSE "
-                "LIN.DESCRICAO END"
-             << ", LIN.CODIGO_LINHA"
-             << ", LIN.DESCRICAO"
-             << ", ROM.SEQUENCIAL_ROMANEIO"
-             << ", PED.SEQUENCIAL_PEDIDO"
-             << ", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)"
-             << ", SUBSTR(LTRIM(PED.OBSERVACAO),1,100)"
-             << ", LE.DATA_VALIDADE"
-             << ", NOTA_SAIDA"
-             << ", CLI.CODIGO_CLIENTE"
-             << ", CLI.RAZAO_SOCIAL"
-             << ", FUN.CODIGO_FUNCIONARIO"
-             << ", FUN.NOME"
-             << ", REP.CODIGO_REPRESENTANTE"
-             << ", REP.RAZAO_SOCIAL"
-             << ", ROM.PLACA_VEICULO"
-             << ", NVL(ROM.NUMERO_CONTAINER,'-')"
-             << "ORDER BY  QUEBRA_REL"
-             << ", TO_CHAR(DECODE(PRM.EXIBE_PROD_EXPEDICAO, 1, PRD_EXP.CODIGO_PRODUTO, "
-                "PRD_PED.CODIGO_PRODUTO),'999999')"
-             << ", NVL(LE.DATA_IMPRESSA,IPL.DATA_PRODUCAO)";
+    expected << "AND PED.SEQUENCIAL_PEDIDO = :SEQ_PED" << summaryTailV1(false, true);
     expectLines(a.lines, expected);
     expectParam(a, "SEQ_PED", FieldType::Float, 123.0);
     expectParam(a, "QUEBRA", FieldType::Float, 1.0);
@@ -174,21 +191,7 @@ TEST(ShippingAssembly, SyntheticWithTraceabilityInTeamMode) {
         << "without an order the marker stays as a comment";
     expected << "AND PED.ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA"
              << "AND PED.SEQUENCIAL_ROMANEIO = :SEQ_ROM";
-    QStringList tail = AssembleShippingStatement([&] {
-                           ShippingPanelState r = base();
-                           r.romaneio = {true, 7};
-                           r.printType = PrintType::Sintetico;
-                           return r;
-                       }())
-                           .lines;
-    tail = tail.mid(tail.indexOf("AND PED.SEQUENCIAL_ROMANEIO = :SEQ_ROM") + 1);
-    // the traceability columns join the grouping and the ordering
-    tail.insert(tail.indexOf(", NOTA_SAIDA") + 1, ", LE.DATA_ABATE");
-    tail.insert(tail.indexOf(", NOTA_SAIDA") + 1, ", CCO.RASTREABILIDADE");
-    tail.insert(tail.indexOf(", NOTA_SAIDA") + 1, ", ITPCP.RASTREABILIDADE");
-    tail << ", ITPCP.RASTREABILIDADE"
-         << ", CCO.RASTREABILIDADE";
-    expected << tail;
+    expected << summaryTailV1(true, false);
     expectLines(a.lines, expected);
     expectParam(a, "ID_EQUIPE_VENDA", FieldType::Float, 3.0);
     expectParam(a, "QUEBRA", FieldType::Float, 0.0);
@@ -495,6 +498,114 @@ TEST(PanelChecks, RefuseInTheirOrder) {
         EXPECT_EQ(r->message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(r->focus, QString::fromUtf8(c.focus)) << c.what;
     }
+}
+
+// The thirteen filters that count for the first check, each ticked with a
+// value its own checks accept (a code filter with code 0 passes), and the
+// region/team filter, which does not count. Each alone, then each beside the
+// production order with "0": the first check lets every counting filter
+// through and refuses the region alone; the sixth refuses only when the
+// production order is the one counting filter ticked.
+TEST(PanelChecks, EachCountingFilterAloneOrBesideProductionOrderZero) {
+    const char* const kNone = "É Necessário escolher uma das opções!!!";
+    const char* const kProductionOrder =
+        "É Necessário escolher mais uma das opções ou informar um número de Ordem de Produção!!!";
+    const QDate d1(2024, 3, 1), d2(2024, 3, 31);
+    struct Case {
+        const char* filter;
+        std::function<void(ShippingPanelState&)> tick;
+        const char* alone;         // refusal, nullptr: passes
+        const char* withOrderZero; // likewise, with production order "0" ticked too
+    };
+    const std::vector<Case> cases = {
+        {"Romaneio",
+         [](ShippingPanelState& s) {
+             s.romaneio = {true, 0};
+         },
+         nullptr, nullptr},
+        {"Pedido",
+         [](ShippingPanelState& s) {
+             s.pedido = {true, 0};
+         },
+         nullptr, nullptr},
+        {"Cliente",
+         [](ShippingPanelState& s) {
+             s.cliente = {true, 0};
+         },
+         nullptr, nullptr},
+        {"Produto",
+         [](ShippingPanelState& s) {
+             s.produto = {true, 0};
+         },
+         nullptr, nullptr},
+        {"No. Caixa",
+         [](ShippingPanelState& s) {
+             s.caixa = {true, ""};
+         },
+         nullptr, nullptr},
+        {"Ordem de Produção",
+         [](ShippingPanelState& s) {
+             s.ordemProducao = {true, 5, "5"};
+         },
+         nullptr, kProductionOrder},
+        {"Produção",
+         [&](ShippingPanelState& s) {
+             s.producao = {true, d1, d2};
+         },
+         nullptr, nullptr},
+        {"Movimento",
+         [&](ShippingPanelState& s) {
+             s.movimento = {true, QDateTime(d1, QTime(0, 0)), QDateTime(d2, QTime(0, 0))};
+         },
+         nullptr, nullptr},
+        {"Linhas",
+         [](ShippingPanelState& s) {
+             s.linhas = {true, "10"};
+         },
+         nullptr, nullptr},
+        {"Faturamento",
+         [&](ShippingPanelState& s) {
+             s.faturamento = {true, d1, d2};
+         },
+         nullptr, nullptr},
+        {"Embalagem",
+         [&](ShippingPanelState& s) {
+             s.embalagem = {true, d1, d2};
+         },
+         nullptr, nullptr},
+        {"Agente",
+         [](ShippingPanelState& s) {
+             s.agente = {true, 0};
+         },
+         nullptr, nullptr},
+        {"Unid. Fabril",
+         [](ShippingPanelState& s) {
+             s.unidadeFabril = {true, "001"};
+         },
+         nullptr, nullptr},
+        {"Região",
+         [](ShippingPanelState& s) {
+             s.regiao = {true, 1};
+         },
+         kNone, kProductionOrder},
+    };
+    for (const Case& c : cases)
+        for (bool orderZero : {false, true}) {
+            ShippingPanelState s = base();
+            c.tick(s);
+            if (orderZero)
+                s.ordemProducao = {true, 0, "0"};
+            const char* expected = orderZero ? c.withOrderZero : c.alone;
+            const std::optional<PanelRefusal> r = VerificaPainel(s);
+            const std::string what =
+                std::string(c.filter) + (orderZero ? " with production order 0" : " alone");
+            if (!expected) {
+                EXPECT_FALSE(r.has_value()) << what << ": " << r->message.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(r.has_value()) << what;
+            EXPECT_EQ(r->message, QString::fromUtf8(expected)) << what;
+        }
 }
 
 TEST(LineCodes, AreWholeNumbersSeparatedByCommas) {

@@ -88,6 +88,8 @@ TEST(ShippingQueries, ShippedItemsCheck) {
             EXPECT_TRUE(modal.messages.empty());
             continue;
         }
+        modal.ExpectMessage(
+            q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, verifique!"));
         EXPECT_THROW(VerificaItensExpedidos(c.list, c.order), EAbort) << c.list << "/" << c.order;
         ASSERT_EQ(1u, modal.messages.size());
         EXPECT_EQ(q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, "

@@ -1,13 +1,15 @@
 // The shipping report's real statements, assembled from panel states and run on
 // the stand-in's sample database: the rows each print type and version gives
 // for the sample's edge cases (packing lists 500 to 503 of company 1, region
-// mode; 510 of company 2, team mode).
+// mode; 510 of company 2, team mode; 571 of company 5, team mode).
 #include "ShippingStandIn.h"
 #include "core/Exception.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace shipping_test;
 
@@ -592,5 +594,90 @@ TEST(ShippingRows, EveryStatementRunsForTypicalPanels) {
                     } catch (const Exception& e) {
                         ADD_FAILURE() << what << ": " << e.Message().toStdString();
                     }
+                }
+}
+
+// Every statement keeps to the chosen company: a packing list of another
+// company of the same mode (so the same statements, the same visibility)
+// gives nothing, while its own company lists it.
+TEST(ShippingRows, EveryStatementKeepsToTheChosenCompany) {
+    struct Case {
+        int list, owner, other;
+    };
+    const Case cases[] = {
+        {500, 1, 4}, // region mode
+        {510, 2, 5}, // team mode
+        {571, 5, 2},
+    };
+    Session s;
+    for (const Case& c : cases)
+        for (Version v : {Version::V1, Version::V2})
+            for (PrintType t : {PrintType::Analitico, PrintType::Sintetico})
+                for (bool trace : {false, true}) {
+                    const std::string what = std::to_string(c.list) + " " + name(v) + " " +
+                                             name(t) + (trace ? " traceability" : "");
+                    const Rows own = s.Report(packingList(s, c.owner, c.list, v, t, trace));
+                    EXPECT_FALSE(own.empty()) << "company " << c.owner << ", " << what;
+                    EXPECT_EQ(QStringList{QString::number(c.list)},
+                              Distinct(own, "NUMERO_ROMANEIO"))
+                        << what;
+                    EXPECT_EQ(0u, s.Report(packingList(s, c.other, c.list, v, t, trace)).size())
+                        << "company " << c.other << " lists company " << c.owner
+                        << "'s packing list " << what;
+                }
+}
+
+// The synthetic report breaks by the ordered product's line (0) or by the
+// order (1), whatever product it shows: on packing list 500 the box shipped as
+// 6001 (line 60) was ordered as 1002 (line 10); on 571 the one shipped as 6002
+// (line 60) as 7003 (line 70). The rows come in break order.
+TEST(ShippingRows, BreakKeyIsTheOrderedLineOrTheOrder) {
+    struct Case {
+        int company, list;
+        std::map<QString, QString> lineOfProduct; // product shown -> ordered line
+        QStringList orders;
+    };
+    const Case cases[] = {
+        {1,
+         500,
+         {{"1001", "10"},
+          {"1002", "10"},
+          {"1011", "10"},
+          {"6001", "10"},
+          {"2001", "20"},
+          {"4001", "40"}},
+         list({"123", "124"})},
+        {2, 510, {{"1003", "10"}, {"2004", "20"}}, list({"130", "131"})},
+        {5, 571, {{"6002", "70"}}, list({"171"})},
+    };
+    Session s;
+    for (const Case& c : cases)
+        for (Version v : {Version::V1, Version::V2})
+            for (bool trace : {false, true})
+                for (int quebra : {0, 1}) {
+                    const std::string what = std::to_string(c.list) + " " + name(v) +
+                                             (trace ? " traceability" : "") + " break " +
+                                             std::to_string(quebra);
+                    ShippingPanelState panel =
+                        packingList(s, c.company, c.list, v, PrintType::Sintetico, trace);
+                    panel.quebra = quebra;
+                    const Rows rows = s.Report(panel);
+                    ASSERT_FALSE(rows.empty()) << what;
+                    for (const Row& r : rows) {
+                        const QString product = Text(r, "COD_PRODUTO");
+                        ASSERT_TRUE(c.lineOfProduct.count(product))
+                            << product.toStdString() << " " << what;
+                        const QString expected =
+                            quebra == 0 ? c.lineOfProduct.at(product) : Text(r, "NUMERO_PEDIDO");
+                        EXPECT_EQ(expected, Text(r, "QUEBRA_REL"))
+                            << product.toStdString() << " " << what;
+                    }
+                    if (quebra == 1) {
+                        EXPECT_EQ(c.orders, Distinct(rows, "QUEBRA_REL")) << what;
+                    }
+                    std::vector<double> keys;
+                    for (const Row& r : rows)
+                        keys.push_back(Number(r, "QUEBRA_REL"));
+                    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << what;
                 }
 }

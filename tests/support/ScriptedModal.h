@@ -6,21 +6,33 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Answers everything modal without a person, and records what was shown.
 // Installs itself for its lifetime.
 //
 //   ScriptedModal modal;
+//   modal.ExpectMessage("Data de Produção Inválida!!!");   // next box: that text, first button
 //   modal.AnswerNext(ui::mrYes);                       // next message box: Yes
 //   modal.OnNextModal([](ui::Form& f) { ... });        // drive the next modal window
+//   modal.OnNextModal();                               // the next modal window: closed at once
 //   ... run the code under test ...
 //   EXPECT_EQ(modal.messages.at(0).text, "...");
 //
-// A message box without a queued answer gets its first button's result (OK for
-// a plain box). A modal window without a script is closed at once (mrCancel).
+// Strict (the default): every message box and modal window must be scripted.
+// One that is not fails the test with its text (it is still answered with its
+// first button, or closed, so the code under test goes on), and so does a
+// script left unused when the responder goes, or an expected text that differs.
+//
+// Lenient: a message box without a queued answer gets its first button's
+// result (OK for a plain box), a modal window without a script is closed at
+// once (mrCancel), and unused scripts are no failure. For tests that only
+// count or read what was shown afterwards: ScriptedModal modal{ScriptedModal::Lenient};
 class ScriptedModal : public ui::ModalHandler {
 public:
+    enum Mode { Strict, Lenient };
+
     struct Message {
         QString text;
         QString caption;
@@ -29,13 +41,25 @@ public:
     };
     using FormScript = std::function<void(ui::Form&)>;
 
-    ScriptedModal();
+    // The answer "the box's first button" (OK for a plain box).
+    static constexpr int kFirstButton = -1;
+
+    explicit ScriptedModal(Mode mode = Strict);
     ~ScriptedModal() override;
     ScriptedModal(const ScriptedModal&) = delete;
     ScriptedModal& operator=(const ScriptedModal&) = delete;
 
-    void AnswerNext(int result) { answers_.push_back(result); }
-    void OnNextModal(FormScript script) { scripts_.push_back(std::move(script)); }
+    void SetMode(Mode mode) { mode_ = mode; }
+    Mode GetMode() const { return mode_; }
+
+    // The next message box, whatever its text, gets this answer.
+    void AnswerNext(int result) { answers_.push_back({std::nullopt, result}); }
+    // The next message box must show this text; it gets the answer.
+    void ExpectMessage(const QString& text, int result = kFirstButton) {
+        answers_.push_back({text, result});
+    }
+    // The next modal window runs the script (none: it is closed at once).
+    void OnNextModal(FormScript script = {}) { scripts_.push_back(std::move(script)); }
 
     std::vector<Message> messages;
     std::vector<QString> modalWindows; // object names (or class names) of windows shown modally
@@ -44,7 +68,13 @@ public:
     int ShowModal(ui::Form& form) override;
 
 private:
-    std::deque<int> answers_;
+    struct Answer {
+        std::optional<QString> text;
+        int result;
+    };
+
+    Mode mode_;
+    std::deque<Answer> answers_;
     std::deque<FormScript> scripts_;
     ui::ModalHandler* previous_ = nullptr;
 };

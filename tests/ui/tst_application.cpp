@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -58,6 +59,7 @@ TEST_F(ApplicationTest, SilentAbortShowsNothingWithOrWithoutHook) {
 TEST_F(ApplicationTest, WithoutHookTheDefaultBoxShowsTheMessage) {
     auto* form = app.CreateForm<ThrowingForm>();
     form->onClick = [] { throw std::runtime_error("disk full"); };
+    modal.ExpectMessage("disk full.");
     form->button->click();
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text, "disk full.");
@@ -73,6 +75,7 @@ TEST_F(ApplicationTest, FailingHookShowsBothFailuresOnce) {
         ++hookCalls;
         throw EDatabaseError("ORA-03114: not connected to ORACLE");
     });
+    modal.AnswerNext(ui::mrOk);
     form->button->click();
     EXPECT_EQ(hookCalls, 1);
     ASSERT_EQ(modal.messages.size(), 1u);
@@ -96,12 +99,71 @@ TEST_F(ApplicationTest, ExceptionFromAnOverriddenEventHandlerIsDispatchedToo) {
 
 TEST_F(ApplicationTest, ScriptedAnswersAreReturnedAndRecorded) {
     modal.AnswerNext(ui::mrNo);
-    EXPECT_EQ(ui::MessageDlg("Continuar?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrNo);
-    EXPECT_EQ(ui::MessageDlg("Outra?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrYes);
+    modal.ExpectMessage("Outra?");
+    modal.ExpectMessage("Pronto", ui::mrCancel);
+    EXPECT_EQ(ui::MessageDlg("Continuar?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo),
+              ui::mrNo);
+    EXPECT_EQ(ui::MessageDlg("Outra?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrYes)
+        << "the first button";
     ui::ShowMessage("Pronto");
     ASSERT_EQ(modal.messages.size(), 3u);
     EXPECT_EQ(modal.messages[0].text, "Continuar?");
     EXPECT_EQ(modal.messages[2].icon, ui::MsgIcon::None);
+}
+
+// The strict responder fails the test on anything modal it was not told
+// about, naming its text, and still lets the code go on; so does a script
+// that is never used or a message that is not the one expected.
+TEST(ScriptedModalStrict, UnscriptedBoxesAndWindowsFailWithTheirText) {
+    ui::Application app;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedModal strict;
+            EXPECT_EQ(
+                ui::MessageDlg("Apagar tudo?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo),
+                ui::mrYes);
+        },
+        "unscripted message box: \"Apagar tudo?\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedModal strict;
+            auto* form = app.CreateForm<ui::Form>();
+            form->setObjectName("F_Aviso");
+            form->setWindowTitle("Aviso");
+            EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+        },
+        "unscripted modal window F_Aviso: Aviso");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedModal strict;
+            strict.ExpectMessage("Salvo.");
+            ui::ShowMessage("Erro ao salvar.");
+        },
+        "message box \"Erro ao salvar.\" where \"Salvo.\" was expected");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedModal strict;
+            strict.ExpectMessage("Salvo.");
+        },
+        "a scripted message box was never shown: \"Salvo.\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedModal strict;
+            strict.OnNextModal();
+        },
+        "1 scripted modal window(s) never shown");
+}
+
+TEST(ScriptedModalLenient, AnswersWhatIsNotScriptedWithTheFirstButtonAndClosesWindows) {
+    ui::Application app;
+    ScriptedModal lenient{ScriptedModal::Lenient};
+    EXPECT_EQ(ui::MessageDlg("Outra?", ui::MsgIcon::Confirmation, ui::mbYes | ui::mbNo), ui::mrYes);
+    ui::ShowMessage("Pronto");
+    auto* form = app.CreateForm<ui::Form>();
+    EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+    lenient.AnswerNext(ui::mrNo); // left unused: no failure either
+    EXPECT_EQ(lenient.messages.size(), 2u);
+    EXPECT_EQ(lenient.modalWindows.size(), 1u);
 }
 
 TEST_F(ApplicationTest, ModalWindowReturnsTheResultItsHandlersSet) {
@@ -114,6 +176,7 @@ TEST_F(ApplicationTest, ModalWindowReturnsTheResultItsHandlersSet) {
         EXPECT_FALSE(f.isVisible()) << "a modal result closes the window";
     });
     EXPECT_EQ(form->ShowModal(), ui::mrOk);
+    modal.OnNextModal();
     EXPECT_EQ(form->ShowModal(), ui::mrCancel) << "closing without a result cancels";
 }
 

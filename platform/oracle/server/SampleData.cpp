@@ -906,7 +906,10 @@ void showcase(Writer& w) {
     const Other others[] = {{sample::kCompanyExibeNull, 520, 140, 4, 1007, 1008, nullptr},
                             {sample::kCompanyWithoutParameters, 530, 150, 6, 1004, 1004, nullptr},
                             {sample::kCompanyBadLogo, 560, 160, 2, 1009, 1010, nullptr},
-                            {sample::kCompanyTeamExibe, 570, 170, 5, 7001, 7002, "MSKU4839201"}};
+                            {sample::kCompanyTeamExibe, 570, 170, 5, 7001, 7002, "MSKU4839201"},
+                            // shipped in another line than ordered: the break by
+                            // line follows the ordered one
+                            {sample::kCompanyTeamExibe, 571, 171, 5, 7003, 6002, "MSKU4839202"}};
     int seq = 50;
     for (const Other& o : others) {
         const int region = o.company == sample::kCompanyTeamExibe ? 8 : 2;

@@ -66,6 +66,8 @@ namespace oracle::server {
 //   packing list 560, company 6: order 160, ordered 1009, shipped 1010
 //   packing list 570, company 5: order 170 (team 5), container, ordered 7001,
 //     shipped 7002
+//   packing list 571, company 5: order 171 (team 5), ordered 7003 (line 70),
+//     shipped 6002 (line 60)
 //
 // Product lines have codes 10, 20, ... 80; line 10 "Cortes Traseiros", line 20
 // "Cortes Dianteiros".
@@ -81,6 +83,7 @@ inline constexpr int kPackingListNoSeal = 501;
 inline constexpr int kPackingListNoPlate = 502;
 inline constexpr int kPackingListDates = 503;
 inline constexpr int kPackingListTeam = 510;
+inline constexpr int kPackingListTeamOtherLine = 571;
 inline constexpr int kOrderShowcase = 123;
 inline constexpr int kOrderTwoInvoices = 124;
 inline constexpr int kOrderWithoutPackingList = 125;
