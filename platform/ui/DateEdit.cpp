@@ -115,6 +115,10 @@ bool TDateEdit::takeText() {
         choose(QDateTime());
         return true;
     }
+    if (!inputMask().isEmpty() && !hasAcceptableInput()) { // a part left blank
+        showValue();
+        return false;
+    }
     QDateTime value;
     try {
         value = showTime_ ? StrToDateTime(typed) : QDateTime(StrToDate(typed), QTime(0, 0));

@@ -57,9 +57,14 @@ void TRadioGroup::SetItemIndex(int index) {
 void TRadioGroup::SetBorderless(bool borderless) {
     borderless_ = borderless;
     setFlat(borderless);
-    setStyleSheet(borderless ? QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }")
-                             : QString());
+    update();
     layout_->setContentsMargins(borderless ? 0 : 8, 0, borderless ? 0 : 8, borderless ? 0 : 2);
+}
+
+void TRadioGroup::paintEvent(QPaintEvent* event) {
+    if (borderless_)
+        return; // the items alone, without frame or caption
+    QGroupBox::paintEvent(event);
 }
 
 QRadioButton* TRadioGroup::Button(int index) const {

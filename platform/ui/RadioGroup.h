@@ -55,6 +55,9 @@ public:
         TNotifyEvent OnChange;
     } Properties;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
     void arrange();

@@ -109,6 +109,10 @@ TEST_F(ShippingWindowTest, OpensWithOnlyThePackingListFilterOnTodayAndTheSession
             EXPECT_EQ(w->height(), 620);
             EXPECT_EQ(w->pnlBottom->height(), w->rdgQuebra->height() + 50);
         }
+        // Every control writes in the window's font.
+        for (const QWidget* control : w->ClientArea()->findChildren<QWidget*>())
+            EXPECT_EQ(control->font().pixelSize(), w->font().pixelSize())
+                << control->objectName().toStdString();
         EXPECT_TRUE(Messages().isEmpty());
         EXPECT_TRUE(Presented().isEmpty());
         w->Close();
