@@ -12,27 +12,17 @@ namespace ui {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Keys compare as numbers when both are numbers (a company code may come as a
-// whole number or as a float), else as text.
+// Keys compare as numbers when both read as numbers (a company code may come
+// as a whole number or as a float), else as text.
 bool sameKey(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return false;
-    if (isNumber(a) && isNumber(b))
-        return a.toDouble() == b.toDouble();
+    bool numberA = false;
+    bool numberB = false;
+    const double x = a.toDouble(&numberA);
+    const double y = b.toDouble(&numberB);
+    if (numberA && numberB)
+        return x == y;
     return a.toString() == b.toString();
 }
 

@@ -41,6 +41,16 @@ Alturas alturasDa(Versao versao) {
 constexpr int kAlturaComQuebra = 672;
 constexpr int kAlturaSemQuebra = 630;
 
+// The window's name (that of its instance) and its client size as designed.
+struct Janela {
+    const char* nome;
+    QSize tamanho;
+};
+Janela janelaDa(Versao versao) {
+    return versao == Versao::V1 ? Janela{"F_RExpedicao", QSize(547, 633)}
+                                : Janela{"F_RExpedicaoV2", QSize(502, 620)};
+}
+
 QString tituloDoTipo(int tipo) {
     return tipo == 0 ? QStringLiteral("Conferência de Expedição - Analítico")
                      : QStringLiteral("Conferência de Expedição - Sintético");
@@ -66,6 +76,9 @@ void pesquisaComF3(int Key, ui::TSpeedButton* botao) {
 
 TCF_RExpedicao::TCF_RExpedicao(Versao versao, QWidget* parent)
     : TF_Print_Form5(parent), versao_(versao) {
+    const Janela janela = janelaDa(versao_);
+    setObjectName(QString::fromLatin1(janela.nome));
+    SetClientSize(janela.tamanho.width(), janela.tamanho.height());
     setWindowTitle(QStringLiteral("Relatório de Expedição"));
 
     auto query = [this](const char* name) {

@@ -5,8 +5,6 @@
 QPointer<TF_RExpedicao> F_RExpedicao;
 
 TF_RExpedicao::TF_RExpedicao(QWidget* parent) : TCF_RExpedicao(Versao::V1, parent) {
-    setObjectName(QStringLiteral("F_RExpedicao"));
-    SetClientSize(547, 633);
     Ui::F_RExpedicao definition;
     definition.setupUi(ClientArea());
     VinculaComponentes();

@@ -5,8 +5,6 @@
 QPointer<TF_RExpedicaoV2> F_RExpedicaoV2;
 
 TF_RExpedicaoV2::TF_RExpedicaoV2(QWidget* parent) : TCF_RExpedicao(Versao::V2, parent) {
-    setObjectName(QStringLiteral("F_RExpedicaoV2"));
-    SetClientSize(502, 620);
     Ui::F_RExpedicaoV2 definition;
     definition.setupUi(ClientArea());
     VinculaComponentes();
