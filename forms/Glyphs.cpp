@@ -103,4 +103,14 @@ QIcon Send() {
     });
 }
 
+QIcon Search() {
+    return draw([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 60, 60), 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(19, 19), QPointF(28, 28));
+        p.setPen(QPen(QColor(30, 60, 140), 3));
+        p.setBrush(QColor(200, 225, 255, 220));
+        p.drawEllipse(QPointF(13, 13), 9, 9);
+    });
+}
+
 } // namespace glyphs

@@ -10,5 +10,6 @@ QIcon Print();   // a printer
 QIcon Exit();    // an open door
 QIcon Export();  // a sheet with an arrow out of it
 QIcon Send();    // an envelope
+QIcon Search();  // a magnifying glass (the search buttons beside a field)
 
 } // namespace glyphs

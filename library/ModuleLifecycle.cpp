@@ -2,15 +2,20 @@
 
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
+#include "data/QueryHelpers.h"
 #include "data/U_Datamodule_Library.h"
 #include "forms/U_Erro.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "reports/expedicao/U_RExpedicao.h"
+#include "reports/expedicao/U_RExpedicaoV2.h"
 #include "ui/Application.h"
 #include "ui/Localizer.h"
+#include "ui/Modal.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <utility>
+#include <vector>
 
 namespace library {
 
@@ -18,6 +23,13 @@ namespace {
 
 ModuleState g_state = ModuleState::Unloaded;
 ui::Application* g_application = nullptr;
+// The report windows the exports created and that still exist: modal ones
+// while their export runs, modeless ones until LibExit (closing one hides it).
+std::vector<QPointer<ui::Form>> g_reportWindows;
+
+// The clocks may differ by this much (0.125 day, 3 hours) and the window still
+// opens.
+constexpr qint64 kClockToleranceMs = 3 * 60 * 60 * 1000;
 
 // Windows need Qt's application object, and a library must not start one
 // behind the back of a host that may still create its own (there can be only
@@ -62,13 +74,27 @@ void requireReady() {
                                        "DBSync antes de abrir uma janela."));
 }
 
-// The shipping report window comes with a later version of the module.
-[[noreturn]] void windowNotAvailable(int version, quintptr Modal) {
-    const bool modal = (Modal & 0xFF) != 0;
-    throw Exception(QStringLiteral("A janela \"Relatório de Expedição\" (versão %1, %2) ainda não "
-                                   "está disponível nesta versão do módulo.")
-                        .arg(version)
-                        .arg(modal ? QStringLiteral("modal") : QStringLiteral("não modal")));
+template <class Window>
+void openReportWindow(QPointer<Window>& reference, quintptr Modal) {
+    requireReady();
+    Window* window = g_application->CreateForm<Window>();
+    reference = window;
+    g_reportWindows.emplace_back(window);
+    ExibeRelatorio(window, Modal);
+}
+
+// Closes and frees the report windows still there (modeless ones, open or
+// hidden), each running its close handler first, so their datasets let go of
+// the shared connection before it goes.
+void freeReportWindows() {
+    for (QPointer<ui::Form>& window : g_reportWindows) {
+        if (!window)
+            continue;
+        if (window->isVisible())
+            window->Close();
+        delete window.data();
+    }
+    g_reportWindows.clear();
 }
 
 template <class T>
@@ -117,18 +143,38 @@ void DBSync(db::DbHandle Handle) {
 }
 
 void Ex_F_RExpedicao(quintptr Modal) {
-    requireReady();
-    windowNotAvailable(1, Modal);
+    openReportWindow(F_RExpedicao, Modal);
 }
 
 void Ex_F_RExpedicaoV2(quintptr Modal) {
-    requireReady();
-    windowNotAvailable(2, Modal);
+    openReportWindow(F_RExpedicaoV2, Modal);
+}
+
+bool ClocksAgree(const QDateTime& server, const QDateTime& local) {
+    const qint64 difference = local.msecsTo(server);
+    return difference <= kClockToleranceMs && difference >= -kClockToleranceMs;
+}
+
+void ExibeRelatorio(ui::Form* Window, quintptr Modal, std::optional<QDateTime> LocalNow) {
+    if ((Modal & 0xFF) == 0) {
+        Window->Show();
+        return;
+    }
+    const QDateTime server = GetDataHoraServidor();
+    const QDateTime local = LocalNow ? *LocalNow : QDateTime::currentDateTime();
+    if (!ClocksAgree(server, local))
+        ui::MessageDlg(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+            ui::MsgIcon::Warning, ui::mbOK);
+    else
+        Window->ShowModal();
+    delete Window;
 }
 
 void LibExit() {
     if (g_state != ModuleState::Loaded && g_state != ModuleState::Ready)
         return;
+    freeReportWindows();
     // The hook points at the presenter, which goes next.
     g_application->SetOnException({});
     freeShared(F_PesquisaGlobal5);
@@ -136,8 +182,8 @@ void LibExit() {
     freeShared(DataModule_Library);
     ui::ControlLocalizer().Clear();
     // Nothing of the module may outlive this call: the host unloads the code
-    // next. Modeless windows still open are closed and freed with the
-    // application object, and so is a Qt application the module started.
+    // next. Whatever else the application object still owns goes with it, and
+    // so does a Qt application the module started.
     delete std::exchange(g_application, nullptr);
     g_state = ModuleState::Released;
 }

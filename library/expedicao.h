@@ -74,15 +74,23 @@ void DBSync(void* reserved1, void* database, void* reserved2);
  *
  *   reserved  not read
  *   mode      only its low byte is read: non-zero shows the window modally (the
- *             call returns once the user has closed it), zero modelessly (the
- *             call returns at once; the host's event loop drives the window)
+ *             call returns once the user has closed it, and the window is
+ *             freed by then), zero modelessly (the call returns at once; the
+ *             host's event loop drives the window)
+ *
+ * A modal call first compares the database server's clock with this
+ * computer's: more than 3 hours apart, it shows the warning "Data/hora do
+ * servidor é muito diferente do computador local." instead of the window, and
+ * returns normally. Closing a modeless window hides it; it is freed by LibExit.
  */
 void Ex_F_RExpedicao(void* reserved, uintptr_t mode);
 void Ex_F_RExpedicaoV2(void* reserved, uintptr_t mode);
 
 /*
- * Frees everything the module created (its windows too) before the host unloads
- * it. Valid right after the load, without any DBSync.
+ * Frees everything the module created before the host unloads it: report
+ * windows still open or hidden are closed (their close handling runs) and
+ * freed first, then the shared windows and the connection. Valid right after
+ * the load, without any DBSync.
  */
 void LibExit(void);
 

@@ -6,16 +6,22 @@
 #include "core/FormatSettings.h"
 #include "data/U_Datamodule_Library.h"
 #include "db/Database.h"
+#include "db/Query.h"
 #include "db/Session.h"
 #include "forms/U_Erro.h"
 #include "library/ModuleLifecycle.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "oracle/OracleDriver.h"
 #include "oracle/server/Schema.h"
+#include "reports/expedicao/U_RExpedicao.h"
+#include "reports/expedicao/U_RExpedicaoV2.h"
 #include "ui/Application.h"
 #include "ui/Dispatch.h"
 #include "ui/Language.h"
 #include "ui/Localizer.h"
+#include "ui/SpeedButton.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -160,23 +166,144 @@ TEST_F(Lifecycle, FailedDBSyncPropagatesAndLeavesTheModuleNotReady) {
     EXPECT_TRUE(ErrorOf([] { library::Ex_F_RExpedicao(1); }).contains(QStringLiteral("DBSync")));
 }
 
-TEST_F(Lifecycle, WindowExportsReadOnlyTheLowByteOfTheMode) {
-    EXPECT_TRUE(ErrorOf([] { library::Ex_F_RExpedicaoV2(0); }).contains(QStringLiteral("DBSync")))
-        << "before DBSync";
-    library::DBSync(host_.Handle());
-    struct Case {
-        quintptr mode;
-        const char* shown;
-    };
-    for (const Case& c : {Case{0, "não modal"}, Case{1, "modal"}, Case{0x100, "não modal"},
-                          Case{0x1FF, "modal"}, Case{~quintptr(0xFF), "não modal"}}) {
-        const QString mode = QStringLiteral(", %1)").arg(QString::fromUtf8(c.shown));
-        const QString v1 = ErrorOf([&] { library::Ex_F_RExpedicao(c.mode); });
-        const QString v2 = ErrorOf([&] { library::Ex_F_RExpedicaoV2(c.mode); });
-        EXPECT_TRUE(v1.contains(QStringLiteral("(versão 1") + mode)) << v1.toStdString();
-        EXPECT_TRUE(v2.contains(QStringLiteral("(versão 2") + mode)) << v2.toStdString();
-        EXPECT_TRUE(v1.contains(QStringLiteral("ainda não está disponível")));
+// The report window exports, on the module's connection after a handoff.
+class WindowExports : public Lifecycle {
+protected:
+    void SetUp() override {
+        Lifecycle::SetUp();
+        host_.WriteSessionRows(QStringLiteral("1"), QStringLiteral("1"));
+        host_.Exec(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(1); END;"));
+        library::DBSync(host_.Handle());
     }
+    // The server's clock (SYSDATE) of the module's connection, fixed.
+    void SetServerClock(const QDateTime& now) {
+        db::Connection& connection = DataModule_Library->Database1->EnsureConnection();
+        ora::OracleDialectOf(connection)->Session().clock = [now] { return now; };
+    }
+    // Windows of the module's report on screen now.
+    static QStringList ShownReportWindows() {
+        QStringList names;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().startsWith(QStringLiteral("F_RExpedicao")))
+                names << w->objectName();
+        names.sort();
+        return names;
+    }
+    ScriptedModal modal;
+};
+
+TEST_F(WindowExports, ModalWindowShowsAfterTheClockCheckAndIsFreedWhenClosed) {
+    QPointer<TCF_RExpedicao> shown;
+    modal.OnNextModal([&](ui::Form& form) {
+        shown = qobject_cast<TCF_RExpedicao*>(&form);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown.data(), F_RExpedicaoV2.data()) << "the class's reference is the window";
+        EXPECT_EQ(shown->Version(), ShippingPanelState::Version::V2);
+        EXPECT_TRUE(shown->Q_Empresa->Active()) << "shown: its show handler ran";
+        shown->B_Sair->click(); // "&Sair"
+        EXPECT_FALSE(shown->isVisible());
+    });
+    library::Ex_F_RExpedicaoV2(1);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{"F_RExpedicaoV2"});
+    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(shown.isNull()) << "freed before the export returned";
+    EXPECT_TRUE(F_RExpedicaoV2.isNull());
+    EXPECT_TRUE(ShownReportWindows().isEmpty());
+}
+
+TEST_F(WindowExports, OnlyTheLowByteOfTheModeCounts) {
+    const struct {
+        quintptr mode;
+        bool modal;
+    } cases[] = {{0, false}, {1, true}, {0x100, false}, {0x1FF, true}, {~quintptr(0xFF), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        modal.modalWindows.clear();
+        library::Ex_F_RExpedicao(c.mode);
+        EXPECT_EQ(modal.modalWindows.size(), c.modal ? 1u : 0u);
+        EXPECT_EQ(F_RExpedicao.isNull(), c.modal);
+        if (F_RExpedicao)
+            F_RExpedicao->Close();
+    }
+}
+
+TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMost) {
+    const QDateTime local(QDate(2024, 3, 8), QTime(12, 0, 0));
+    const struct {
+        qint64 seconds; // server minus local
+        bool opens;
+    } cases[] = {{0, true},
+                 {3 * 3600, true},
+                 {-3 * 3600, true},
+                 {3 * 3600 + 1, false},
+                 {-3 * 3600 - 1, false},
+                 {2 * 86400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        modal.messages.clear();
+        modal.modalWindows.clear();
+        SetServerClock(local.addSecs(c.seconds));
+        QPointer<TF_RExpedicao> window = library::ModuleApplication()->CreateForm<TF_RExpedicao>();
+        library::ExibeRelatorio(window, 1, local);
+        EXPECT_TRUE(window.isNull()) << "freed in both cases";
+        if (c.opens) {
+            EXPECT_EQ(modal.modalWindows, std::vector<QString>{"F_RExpedicao"});
+            EXPECT_TRUE(modal.messages.empty());
+        } else {
+            EXPECT_TRUE(modal.modalWindows.empty());
+            ASSERT_EQ(modal.messages.size(), 1u);
+            EXPECT_EQ(
+                modal.messages[0].text,
+                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::Warning);
+            EXPECT_EQ(modal.messages[0].buttons, ui::mbOK);
+        }
+    }
+}
+
+TEST_F(WindowExports, ClockMismatchRefusesTheWindowAfterItWasCreated) {
+    SetServerClock(QDateTime::currentDateTime().addDays(1));
+    library::Ex_F_RExpedicao(1);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_TRUE(modal.modalWindows.empty());
+    EXPECT_TRUE(F_RExpedicao.isNull()) << "the window was created, then freed";
+    EXPECT_TRUE(ShownReportWindows().isEmpty());
+}
+
+TEST_F(WindowExports, ModelessCallsSkipTheClockAndLeaveTheirWindowsOpen) {
+    SetServerClock(QDateTime::currentDateTime().addDays(1));
+    library::Ex_F_RExpedicaoV2(0);
+    QPointer<TF_RExpedicaoV2> first = F_RExpedicaoV2;
+    library::Ex_F_RExpedicaoV2(0);
+    EXPECT_TRUE(modal.messages.empty());
+    ASSERT_TRUE(first && F_RExpedicaoV2);
+    EXPECT_NE(first.data(), F_RExpedicaoV2.data()) << "the reference is the second window";
+    EXPECT_TRUE(first->isVisible() && F_RExpedicaoV2->isVisible());
+    EXPECT_EQ(ShownReportWindows(), (QStringList{"F_RExpedicaoV2", "F_RExpedicaoV2"}));
+
+    // Closing a modeless window hides it; it stays until LibExit.
+    first->B_Sair->click();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
+}
+
+TEST_F(WindowExports, LibExitClosesAndFreesTheModelessWindowsFirst) {
+    library::Ex_F_RExpedicao(0);
+    library::Ex_F_RExpedicaoV2(0);
+    QPointer<TF_RExpedicao> open = F_RExpedicao;
+    QPointer<TF_RExpedicaoV2> hidden = F_RExpedicaoV2;
+    hidden->Close();
+    open->Q_Expedicao->SQL().Add(QStringLiteral("select 1 from dual"));
+    open->Q_Expedicao->Open();
+    bool closedBeforeTheConnectionWent = false;
+    QObject::connect(open->Q_Expedicao, &db::TQuery::Closed,
+                     [&] { closedBeforeTheConnectionWent = DataModule_Library != nullptr; });
+
+    library::LibExit();
+    EXPECT_TRUE(open.isNull());
+    EXPECT_TRUE(hidden.isNull());
+    EXPECT_TRUE(closedBeforeTheConnectionWent) << "the open window's close handler ran first";
+    EXPECT_EQ(host_.Scalar(QStringLiteral("select user from dual")).toString(), "DEMO");
 }
 
 TEST_F(Lifecycle, NothingIsValidAfterLibExit) {

@@ -1,5 +1,6 @@
 // A host without a Qt application of its own: loads libexpedicao.so, hands it a
-// connection, releases and unloads it, twice. Run under LeakSanitizer or
+// connection, opens the report window modelessly, releases the module with the
+// window still open and unloads it, twice. Run under LeakSanitizer or
 // valgrind, it shows that nothing of the module outlives its unloading.
 //
 //     module_probe PATH/libexpedicao.so
@@ -50,10 +51,11 @@ int round(const char* path) {
             return fail("DBSync left the module without a Qt application");
         if (!host.SessionRows().isEmpty())
             return fail("DBSync left session rows behind");
+        // A modeless window is still open when LibExit comes: LibExit frees it.
         try {
-            window(nullptr, 1);
-            return fail("the window export returned");
-        } catch (const Exception&) {
+            window(nullptr, 0);
+        } catch (const Exception& e) {
+            return fail("the modeless window did not open", e.Message());
         }
         libExit();
         if (QCoreApplication::instance())

@@ -10,8 +10,13 @@
 #include "library/expedicao.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cctype>
 #include <dlfcn.h>
@@ -241,21 +246,89 @@ TEST_F(Module, ConnectionOfItsOwnRunsTheRoleLanguageAndCompanySteps) {
     module.LibExit();
 }
 
-TEST_F(Module, WindowExportsSayTheyAreNotYetAvailable) {
+// What a person does with a window the module shows modally: waits until it
+// is on screen, then presses its "&Sair". Anything else that turns up modally
+// in its place (a message, the error presenter) is recorded and closed, so a
+// failure ends the test instead of leaving it waiting.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(QString windowName) : name_(std::move(windowName)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+        timer_.start();
+    }
+    QStringList unexpected; // titles and texts of other modal windows
+    QString closedCaption;  // the caption of the button pressed
+    QString windowTitle;    // the title of the window closed
+
+private:
+    void look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal->objectName() != name_) {
+            QString text = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                text += QStringLiteral(": ") + box->text();
+            unexpected << modal->objectName() + QStringLiteral(" ") + text;
+            modal->close();
+            return;
+        }
+        // The button as a person sees it: by its caption.
+        for (QToolButton* button : modal->findChildren<QToolButton*>()) {
+            if (button->text() == QStringLiteral("&Sair") && button->isVisible()) {
+                windowTitle = modal->windowTitle();
+                closedCaption = button->text();
+                timer_.stop();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+    }
+    QString name_;
+    QTimer timer_;
+};
+
+TEST_F(Module, EachVersionOpensModallyAndClosesBySair) {
     LoadedModule module;
     session::HostConnection host;
+    host.WriteSessionRows(QStringLiteral("1"), QStringLiteral("1"));
+    host.Exec(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(1); END;"));
     module.DBSync(nullptr, host.Handle(), nullptr);
-    try {
-        module.Ex_F_RExpedicaoV2(nullptr, 0x100);
-        FAIL() << "the window export returned";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("A janela \"Relatório de Expedição\" (versão 2, não "
-                                              "modal) ainda não está disponível nesta versão do "
-                                              "módulo."));
+
+    const struct {
+        ExpedicaoWindowProc open;
+        const char* name;
+    } versions[] = {{module.Ex_F_RExpedicao, "F_RExpedicao"},
+                    {module.Ex_F_RExpedicaoV2, "F_RExpedicaoV2"}};
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.name);
+        ModalCloser closer{QString::fromLatin1(v.name)};
+        v.open(nullptr, 1); // returns once the window is closed and freed
+        EXPECT_EQ(closer.closedCaption, QStringLiteral("&Sair"));
+        EXPECT_EQ(closer.windowTitle, QStringLiteral("Relatório de Expedição"));
+        EXPECT_TRUE(closer.unexpected.isEmpty()) << closer.unexpected.join(" | ").toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_NE(w->objectName(), QString::fromLatin1(v.name)) << "the window was freed";
     }
-    EXPECT_THROW(module.Ex_F_RExpedicao(nullptr, 1), Exception);
     module.LibExit();
     EXPECT_THROW(module.Ex_F_RExpedicao(nullptr, 1), Exception) << "nothing is valid after LibExit";
+}
+
+TEST_F(Module, ModelessWindowStaysOpenUntilLibExit) {
+    LoadedModule module;
+    session::HostConnection host;
+    host.WriteSessionRows(QStringLiteral("1"), QStringLiteral("1"));
+    module.DBSync(nullptr, host.Handle(), nullptr);
+    module.Ex_F_RExpedicaoV2(nullptr, 0);
+    QPointer<QWidget> window;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_RExpedicaoV2"))
+            window = w;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    module.LibExit();
+    EXPECT_TRUE(window.isNull()) << "LibExit frees a modeless window still open";
 }
 
 } // namespace
