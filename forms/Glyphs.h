@@ -11,4 +11,7 @@ QIcon Exit();    // an open door
 QIcon Export();  // a sheet with an arrow out of it
 QIcon Send();    // an envelope
 
+QIcon SelectAll(); // a list with every line ticked
+QIcon Ok();        // a green tick
+
 } // namespace glyphs
