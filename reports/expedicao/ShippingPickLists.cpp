@@ -11,7 +11,7 @@ using Version = ShippingPanelState::Version;
 // What each search button opens: its statement, the field it fills and the
 // dialog's preselected search column and comparison (1 "Iniciado",
 // 2 "Finalizado", 3 "Contendo").
-struct PickSpec {
+struct PickButton {
     const char* handler;
     const char* target;
     int defaultOperator;
@@ -20,7 +20,7 @@ struct PickSpec {
     bool byMode; // one statement per mode
 };
 
-PickSpec pickSpec(ShippingCodeField field) {
+PickButton pickButton(ShippingCodeField field) {
     switch (field) {
     case ShippingCodeField::Romaneio:
         return {"B_RomaneioClick", "nEdit1", 1, 3, false, true};
@@ -41,9 +41,9 @@ PickSpec pickSpec(ShippingCodeField field) {
 }
 
 QString statementName(ShippingCodeField field, bool teamMode, bool allRegions) {
-    const PickSpec spec = pickSpec(field);
-    QString name = QStringLiteral("lookups/") + QLatin1String(spec.handler);
-    if (!spec.byMode)
+    const PickButton button = pickButton(field);
+    QString name = QStringLiteral("lookups/") + QLatin1String(button.handler);
+    if (!button.byMode)
         return name;
     if (teamMode)
         return name + QStringLiteral("_Equipe");
@@ -120,19 +120,19 @@ QStringList ShippingPickListLines(ShippingCodeField field, bool teamMode, bool a
 
 ShippingPickList MontaPesquisa(ShippingCodeField field, const ShippingPanelState& state,
                                const QVariant& visualizarRegioes) {
-    const PickSpec spec = pickSpec(field);
+    const PickButton button = pickButton(field);
     const bool allRegions = VisualizaTodasRegioes(visualizarRegioes);
     ShippingPickList list;
     list.field = field;
     list.statement = statementName(field, state.TeamMode(), allRegions);
-    list.target = QLatin1String(spec.target);
-    list.focusTarget = spec.focusTarget;
+    list.target = QLatin1String(button.target);
+    list.focusTarget = button.focusTarget;
     list.sql = ShippingPickListLines(field, state.TeamMode(), allRegions, state.version)
                    .join(QLatin1Char('\n'));
     list.params = paramsFor(list.sql, state);
     list.resultField = 1;
-    list.defaultField = spec.defaultField;
-    list.defaultOperator = spec.defaultOperator;
+    list.defaultField = button.defaultField;
+    list.defaultOperator = button.defaultOperator;
     list.style = pgWordSearch;
     return list;
 }
