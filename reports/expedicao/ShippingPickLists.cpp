@@ -4,6 +4,9 @@
 #include "core/Exception.h"
 #include "db/SqlParams.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using Version = ShippingPanelState::Version;
