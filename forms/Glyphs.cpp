@@ -113,4 +113,34 @@ QIcon Search() {
     });
 }
 
+QIcon SelectAll() {
+    return draw([](QPainter& p) {
+        p.setPen(QPen(QColor(90, 90, 90), 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3, 3, 26, 26));
+        for (int row = 0; row < 3; ++row) {
+            const qreal y = 10 + row * 7;
+            p.setPen(QPen(QColor(30, 140, 50), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath tick;
+            tick.moveTo(6, y);
+            tick.lineTo(8.5, y + 2.5);
+            tick.lineTo(12.5, y - 2.5);
+            p.drawPath(tick);
+            p.setPen(QPen(QColor(120, 120, 120), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(16, y), QPointF(25, y));
+        }
+    });
+}
+
+QIcon Ok() {
+    return draw([](QPainter& p) {
+        QPainterPath tick;
+        tick.moveTo(5, 17);
+        tick.lineTo(13, 25);
+        tick.lineTo(27, 7);
+        p.setPen(QPen(QColor(30, 140, 50), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+    });
+}
+
 } // namespace glyphs

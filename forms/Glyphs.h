@@ -12,4 +12,7 @@ QIcon Export();  // a sheet with an arrow out of it
 QIcon Send();    // an envelope
 QIcon Search();  // a magnifying glass (the search buttons beside a field)
 
+QIcon SelectAll(); // a list with every line ticked
+QIcon Ok();        // a green tick
+
 } // namespace glyphs

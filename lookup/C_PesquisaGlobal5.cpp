@@ -4,6 +4,7 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "forms/FormParts.h"
+#include "forms/Glyphs.h"
 #include "ui/DBGrid.h"
 #include "ui/Dispatch.h"
 #include "ui/ScreenCursor.h"
@@ -82,17 +83,6 @@ QIcon drawIcon(const std::function<void(QPainter&)>& paint) {
     paint(p);
     p.end();
     return QIcon(pixmap);
-}
-
-QIcon glyphOk() {
-    return drawIcon([](QPainter& p) {
-        QPainterPath tick;
-        tick.moveTo(5, 17);
-        tick.lineTo(13, 25);
-        tick.lineTo(27, 7);
-        p.setPen(QPen(QColor(30, 140, 50), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(tick);
-    });
 }
 
 QIcon glyphCancel() {
@@ -239,7 +229,8 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() {
 }
 
 void TF_PesquisaGlobal5::buildToolBar() {
-    B_OK = formparts::MakeToolButton(ToolBar2, "B_OK", QStringLiteral("&OK"), QString(), glyphOk());
+    B_OK =
+        formparts::MakeToolButton(ToolBar2, "B_OK", QStringLiteral("&OK"), QString(), glyphs::Ok());
     B_OK->OnClick = ui::Method(this, &TF_PesquisaGlobal5::B_OKClick);
     B_Cancela = formparts::MakeToolButton(ToolBar2, "B_Cancela", QStringLiteral("&Cancela"),
                                           QString(), glyphCancel());
@@ -437,13 +428,26 @@ TF_PesquisaGlobal5::TPredicado TF_PesquisaGlobal5::Predicado(const QString& oper
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString& OrderField) {
+                                  int DefaultOperator, pgStyle Style, const QString& OrderField,
+                                  const TPesquisaParams& Params) {
     Query->Close();
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kWhereMarker,
                          kOrderByMarker};
     if (const QString order = OrderField.trimmed(); !order.isEmpty())
         lines << QStringLiteral("ORDER BY ") + QuotedIdentifier(order);
     Query->SQL().SetLines(lines);
+    // A parameter that kept its name from an earlier call keeps nothing of it:
+    // only this call's values are bound.
+    for (int i = 0; i < Query->ParamCount(); ++i) {
+        Query->Params(i).Clear();
+        Query->Params(i).SetDataType(db::FieldType::Unknown);
+    }
+    for (const TPesquisaParam& param : Params) {
+        if (param.Name.compare(SearchParamName(), Qt::CaseInsensitive) == 0)
+            throw Exception(QStringLiteral("Pesquisa: o parâmetro :%1 é o da própria pesquisa.")
+                                .arg(param.Name));
+        Query->ParamByName(param.Name).SetValue(param.Value);
+    }
 
     // Whatever happens from here on, the query does not outlive the call.
     const auto closeQuery = qScopeGuard([this] {

@@ -2,6 +2,7 @@
 
 #include "ui/Form.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -22,6 +23,14 @@ class TDBGrid;
 class TSpeedButton;
 class TToolBar;
 } // namespace ui
+
+// A named parameter of the caller's SELECT and its value (its type follows the
+// variant: a double binds as a number).
+struct TPesquisaParam {
+    QString Name; // without the colon
+    QVariant Value;
+};
+using TPesquisaParams = QList<TPesquisaParam>;
 
 // How the search dialog presents its list.
 enum pgStyle {
@@ -57,10 +66,14 @@ public:
     // query's columns) and DefaultOperator (1-based, in the comparison list)
     // preselect the search; values outside the lists leave no selection.
     // OrderField, when not empty, is the output column the list starts ordered
-    // by. A SELECT that fails to open, or a ResultField the query does not
-    // have, fails before the window is shown.
+    // by. Params bind the caller's own parameters (:NAME in SQL) for this
+    // call; they keep their values through the searches and re-sorts, and
+    // every parameter of SQL must be given (the search's own name is taken).
+    // A SELECT that fails to open, a parameter without a value or not in the
+    // SELECT, or a ResultField the query does not have, fails before the
+    // window is shown.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString& OrderField);
+                  pgStyle Style, const QString& OrderField, const TPesquisaParams& Params = {});
 
     // The comparison that follows the column expression in the search
     // condition, and the value bound to its parameter. Exception for a caption

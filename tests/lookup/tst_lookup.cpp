@@ -74,13 +74,15 @@ protected:
     // plays the user, and a window still open after it is closed (Null).
     QVariant Open(const Script& script, const QString& sql = kNames, int defaultField = 2,
                   int defaultOperator = 3, pgStyle style = pgWordSearch,
-                  const QString& orderField = {}, int resultField = 1) {
+                  const QString& orderField = {}, int resultField = 1,
+                  const TPesquisaParams& params = {}) {
         modal.OnNextModal([script](ui::Form& form) {
             auto& d = static_cast<TF_PesquisaGlobal5&>(form);
             Activate(d);
             script(d);
         });
-        return dialog->Open(sql, resultField, defaultField, defaultOperator, style, orderField);
+        return dialog->Open(sql, resultField, defaultField, defaultOperator, style, orderField,
+                            params);
     }
 
     static void Activate(QWidget& window) {
@@ -150,6 +152,45 @@ TEST_F(SearchTest, OpenBuildsTheQueryAroundTheCallersSelectAndPreselectsTheSearc
     EXPECT_EQ(sql, QStringList({"SELECT * FROM (", kNames, ")", "/* Clausula WHERE */",
                                 "/* Clausula ORDER BY */", "ORDER BY \"Cidade\""}));
     EXPECT_FALSE(dialog->Query->Active()) << "the query does not outlive the call";
+}
+
+// The caller's own parameters are bound for its call only: they hold through
+// the searches and re-sorts of the call, and the next call binds its own.
+TEST_F(SearchTest, CallersParametersHoldForTheirCallOnly) {
+    const QString upTo = QStringLiteral("SELECT T.CODIGO \"Código\", T.NOME \"Nome\"\n"
+                                        "  FROM KORVU.TESTE_PESQUISA T\n"
+                                        " WHERE T.CODIGO <= :ATE\n"
+                                        " ORDER BY T.CODIGO");
+    QStringList listed, searched, sorted;
+    Open(
+        [&](TF_PesquisaGlobal5& d) {
+            listed = Codes(d);
+            // "A" in upper case is in CAB, xAbx and D'Ávila (5, beyond the bound).
+            Search(d, d.RadioMaiuscula, "Contendo", "a");
+            searched = Codes(d);
+            d.DBGrid1TitleClick(1);
+            sorted = Codes(d);
+        },
+        upTo, 2, 3, pgWordSearch, {}, 1, {{QStringLiteral("ATE"), 4.0}});
+    EXPECT_EQ(listed, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(searched, QStringList({"1", "2"}));
+    EXPECT_EQ(sorted, QStringList({"1", "2"}));
+
+    const size_t shown = modal.modalWindows.size();
+    EXPECT_THROW(dialog->Open(upTo, 1, 2, 3, pgWordSearch, {}), EDatabaseError)
+        << "the earlier call's value is not reused";
+    EXPECT_THROW(dialog->Open(kNames, 1, 2, 3, pgWordSearch, {}, {{"ATE", 4.0}}), EDatabaseError)
+        << "a parameter the SELECT does not have";
+    EXPECT_THROW(dialog->Open(upTo, 1, 2, 3, pgWordSearch, {},
+                              {{"ATE", 4.0}, {TF_PesquisaGlobal5::SearchParamName(), "x"}}),
+                 Exception)
+        << "the search's own parameter";
+    EXPECT_EQ(modal.modalWindows.size(), shown) << "none of them shows the window";
+    EXPECT_EQ(Open([](TF_PesquisaGlobal5& d) { d.B_OK->click(); }, upTo, 2, 3, pgWordSearch, {}, 1,
+                   {{QStringLiteral("ate"), 2.0}})
+                  .toInt(),
+              1)
+        << "names match in any letter case";
 }
 
 TEST_F(SearchTest, OrderFieldOrdersTheFirstListing) {

@@ -928,6 +928,25 @@ void showcase(Writer& w) {
                    at(2024, 3, 15, 8), std::nullopt, lot});
         }
     }
+
+    // The pick lists' cases: an order on a packing list before any box was
+    // shipped (version 1's order list leaves it out), and a team-mode packing
+    // list with a plate but no seal (never in the team-mode packing-list list).
+    w.PackingList(sample::kPackingListNotShipped, kCompanyRegion, at(2024, 3, 19, 9), 1, 107,
+                  "KRV6F78", "LAC-0059000", nullptr);
+    w.Order({sample::kOrderNotShipped, kCompanyRegion, 1, 1, 1, 1, sample::kPackingListNotShipped,
+             at(2024, 3, 18), std::nullopt, nullptr});
+    w.PackingList(sample::kPackingListTeamNoSeal, sample::kCompanyTeam, at(2024, 3, 19, 10), 2, 108,
+                  "KRV7G89", nullptr, nullptr);
+    w.Order({sample::kOrderTeamNoSeal, sample::kCompanyTeam, 5, 5, 2, 1,
+             sample::kPackingListTeamNoSeal, at(2024, 3, 18), std::nullopt, nullptr});
+    // Two orders of one team on one packing list: the team-mode packing-list
+    // list shows the packing list once for the team.
+    w.PackingList(sample::kPackingListOneTeamTwoOrders, sample::kCompanyTeam, at(2024, 3, 20, 8), 2,
+                  109, "KRV8H90", "LAC-0059200", nullptr);
+    for (qint64 order : {sample::kOrderOneTeamFirst, sample::kOrderOneTeamSecond})
+        w.Order({order, sample::kCompanyTeam, 6, 6, 2, 2, sample::kPackingListOneTeamTwoOrders,
+                 at(2024, 3, 19), std::nullopt, nullptr});
 }
 
 // ------------------------------------------------------------------ bulk

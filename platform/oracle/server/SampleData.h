@@ -68,6 +68,12 @@ namespace oracle::server {
 //     shipped 7002
 //   packing list 571, company 5: order 171 (team 5), ordered 7003 (line 70),
 //     shipped 6002 (line 60)
+//   packing list 590 (plate and seal, region 1): order 190 (team 1), no box
+//     shipped yet
+//   packing list 591, company 2 (team mode, plate without seal, region 2):
+//     order 191 (team 1), no box shipped yet
+//   packing list 592, company 2 (plate and seal, region 2): orders 192 and 193,
+//     both of team 2, no box shipped yet
 //
 // Product lines have codes 10, 20, ... 80; line 10 "Cortes Traseiros", line 20
 // "Cortes Dianteiros".
@@ -93,6 +99,13 @@ inline constexpr int kOrderDates = 128;
 inline constexpr int kOrderTeam = 130;
 inline constexpr int kOrderOtherTeam = 131;
 inline constexpr int kProductionOrder = 700;
+inline constexpr int kPackingListNotShipped = 590;
+inline constexpr int kOrderNotShipped = 190;
+inline constexpr int kPackingListTeamNoSeal = 591;
+inline constexpr int kOrderTeamNoSeal = 191;
+inline constexpr int kPackingListOneTeamTwoOrders = 592;
+inline constexpr int kOrderOneTeamFirst = 192;
+inline constexpr int kOrderOneTeamSecond = 193;
 inline constexpr int kFirstBulkOrder = 10001;
 inline constexpr int kFirstBulkPackingList = 1001;
 } // namespace sample

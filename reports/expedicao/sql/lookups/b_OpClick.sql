@@ -1,0 +1,3 @@
+SELECT /*PRG #7852*/ T.ID_TABELA_PCP "Número", T.DESCRICAO "Descrição"
+  FROM KORVU_PCP.TABELA_PCP T
+ WHERE T.codigo_empresa = :EMPRESA
