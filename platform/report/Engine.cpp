@@ -249,6 +249,8 @@ void Engine::append(const Block& block, const Item& source, int dy, int clipBott
     if (item.kind == Item::Text) {
         item.text = static_cast<std::uint32_t>(page_->text.size());
         page_->text.append(QStringView(block.text).mid(source.text, source.length));
+        if (item.pageCount)
+            page_->hasPageCountMarks = true;
     } else if (item.kind == Item::Picture) {
         item.text = static_cast<std::uint32_t>(page_->pictures.size());
         page_->pictures.push_back(block.pictures[source.text]);
@@ -595,6 +597,14 @@ void Engine::emitComponent(const Component& c, const Placement& p, int x0, int y
             break;
         }
         const QString text = textOf(c);
+        if (c.ComponentKind() == Component::Kind::SystemVariable &&
+            text.contains(QChar(kPageCountMark))) {
+            // Its width is known only when the page count is: the whole box,
+            // where the drawing aligns it as AutoSize would.
+            emitText(block, t, text, x, y, w, h);
+            block.items.back().pageCount = 1;
+            break;
+        }
         if (!t.AutoSize()) {
             emitText(block, t, text, x, y, w, h);
             break;
@@ -807,7 +817,9 @@ QString Engine::textOf(const Component& c) {
     case Component::Kind::SystemVariable: {
         const auto& var = static_cast<const SystemVariable&>(c);
         const QString& format = var.DisplayFormat();
-        const QString total = totalPages_ > 0 ? QString::number(totalPages_) : QString();
+        const QString total = totalPages_ > 0    ? QString::number(totalPages_)
+                              : totalPages_ == 0 ? QString(QChar(kPageCountMark))
+                                                 : QString();
         switch (var.GetVarType()) {
         case SystemVariable::VarType::PrintDateTime:
             return format.isEmpty() ? DateTimeToStr(printTime_)
