@@ -75,7 +75,7 @@ const Column kAnaliticoColumns[] = {
     {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.61,  0.61,  R, R, Print::Weight},
     {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.32,  0.32,  R, C, Print::Plain},
     {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.42,  0.42,  R, C, Print::Plain},
-    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.93,  0.93,  L, R, Print::Plain},
+    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.96,  L, R, Print::Plain},
     {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.26,  L, R, Print::Plain},
     {"ppLabel16",    "Desossa/Embalagem",       "txtProducao",  "PRODUCAO",        0.50,  0,     L, L, Print::Plain},
     {nullptr,        nullptr,                   "txtHora",      "HORA_PRODUCAO",   0.41,  0,     L, L, Print::Plain},

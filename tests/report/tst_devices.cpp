@@ -68,6 +68,15 @@ TEST_F(Pdf, EveryTextOfEveryPageReadsBack) {
     const QString fonts = run("pdffonts", {file("a.pdf")});
     EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains("Type 3"));
+    // The pages waited on disk for the page count; each kept its logo.
+    QList<int> logos;
+    for (const QString& line : run("pdfimages", {"-list", file("a.pdf")}).split('\n').mid(2))
+        if (!line.trimmed().isEmpty())
+            logos << line.simplified().section(' ', 0, 0).toInt();
+    QList<int> everyPage;
+    for (int i = 1; i <= pdf.size(); ++i)
+        everyPage << i;
+    EXPECT_EQ(everyPage, logos);
 }
 
 // A run that fails half-way leaves no file, and an existing file of that name
