@@ -449,13 +449,13 @@ void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, b
         }
         const QString name = s(r.valueName);
         filled.push_back(
-            {b.label(band, name + QStringLiteral("Inicio"), {}, 4.75, y, 0.58, 0.12, font), nullptr,
+            {b.label(band, name + QStringLiteral("Inicio"), {}, 4.75, y, 0.52, 0.12, font), nullptr,
              r.range, 0});
         filled.push_back(
-            {b.label(band, name + QStringLiteral("A"), {}, 5.35, y, 0.12, 0.12, font, C), nullptr,
+            {b.label(band, name + QStringLiteral("A"), {}, 5.28, y, 0.10, 0.12, font, C), nullptr,
              r.range, 1});
         filled.push_back(
-            {b.label(band, name + QStringLiteral("Fim"), {}, 5.49, y, 0.58, 0.12, font), nullptr,
+            {b.label(band, name + QStringLiteral("Fim"), {}, 5.42, y, 0.58, 0.12, font), nullptr,
              r.range, 2});
     }
     const double summaryBottom = top + std::max(leftRows, row) * kSummaryPitch;
