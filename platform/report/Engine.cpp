@@ -112,6 +112,9 @@ Engine::~Engine() = default;
 int Engine::Run() {
     rows_.clear();
     pageNo_ = 0;
+    // The statement behind a pipeline may have other columns than at the last
+    // run: fields are looked up again.
+    forgetFields(report_);
     startPage();
     runBody(report_, marginLeft_, pageWidth_ - marginLeft_ - marginRight_);
     endPage();
@@ -273,6 +276,22 @@ void Engine::collectSums(Container& container, Body& body) {
         } else if (auto* region = dynamic_cast<Region*>(c.get())) {
             collectSums(*region, body);
         }
+    }
+}
+
+void Engine::forgetFields(CustomReport& report) {
+    for (Band* band : report.AllBands())
+        forgetFields(*band);
+}
+
+void Engine::forgetFields(const Container& container) {
+    for (const auto& c : container.Components()) {
+        if (auto* data = dynamic_cast<DataComponent*>(c.get()))
+            data->resolvedFor_ = nullptr;
+        else if (auto* region = dynamic_cast<Region*>(c.get()))
+            forgetFields(*region);
+        else if (auto* sub = dynamic_cast<SubReport*>(c.get()))
+            forgetFields(sub->Report());
     }
 }
 

@@ -83,6 +83,8 @@ private:
     Pipeline* pipelineOf(const Component& c) const;
     int rowOf(const Pipeline* pipeline) const;
     void collectSums(Container& container, Body& body);
+    void forgetFields(CustomReport& report);
+    void forgetFields(const Container& container);
     void addToSums(Body& body, int row);
 
     Scratch& scratch();

@@ -146,6 +146,18 @@ TEST_F(DbPipelineTest, AUniDirectionalQueryPrintsInOneWalk) {
     EXPECT_TRUE(counted.cancelled);
 }
 
+// A window gives its query a new statement at every run: the fields are found
+// again, wherever the new statement puts them.
+TEST_F(DbPipelineTest, ANewStatementIsReadByFieldNameAgain) {
+    DBPipeline pipeline(&q, "BDEPipeline1");
+    build(pipeline);
+    const QStringList first = AllLines(rep);
+    q.SQL().Clear();
+    q.SQL().Add("select \"Descrição_Agente\", obs, peso, linha, numero from pedido "
+                "order by numero, peso");
+    EXPECT_EQ(first, AllLines(rep));
+}
+
 TEST_F(DbPipelineTest, ThroughADataSourceAndWithClearErrors) {
     db::TDataSource source;
     source.SetDataSet(&q);
