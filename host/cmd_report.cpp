@@ -1,4 +1,5 @@
-// expedicao report --db FILE --user NAME [--v2] [panel options] (--sql | --rows)
+// expedicao report --db FILE --user NAME [--v2] [panel options]
+//                  (--sql | --rows | --pdf FILE | --text FILE)
 //
 // The shipping report without the window: the options stand for the filter
 // panel; the command logs on as the suite does, hands the connection to the
@@ -7,8 +8,12 @@
 // as the window's print handler: print-type choice, checks, version 1's
 // shipped-items check, assembly, open, slaughter-lot summary). It prints
 // either the assembled statements with their parameters (--sql) or the rows
-// (--rows): the report's rows, an empty line, the slaughter-lot summary. A
-// refusal or an empty report prints the window's message and exits 1.
+// (--rows): the report's rows, an empty line, the slaughter-lot summary. With
+// --pdf it writes the report the window would preview for the same panel (the
+// same layouts, switches, filter summary, user and logo) to a PDF file, with
+// --text the same report's printed texts; the file appears only when complete.
+// A refusal or an empty report prints the window's message, writes nothing
+// and exits 1.
 //
 // The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
 // terminal without echo; never from the command line.
@@ -20,11 +25,16 @@
 #include "data/U_Datamodule_Library.h"
 #include "db/Query.h"
 #include "oracle/server/ServerRoutines.h"
+#include "report/Devices.h"
+#include "report/Report.h"
 #include "reports/expedicao/ShippingCommandLine.h"
+#include "reports/expedicao/ShippingLayouts.h"
 #include "reports/expedicao/ShippingQueries.h"
 #include "reports/expedicao/ShippingReportRoad.h"
 
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -101,6 +111,16 @@ int runReport(const QStringList& args) {
         return 2;
     }
     ShippingCommandLine& cl = *parsed;
+    // Fonts and PDF files need Qt's GUI side, never a display.
+    std::unique_ptr<QGuiApplication> app;
+    if (!cl.pdf.isEmpty() || !cl.text.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "expedicao";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
     QString password;
     if (!ReadPassword(cl.user, password)) {
         std::fprintf(stderr, "expedicao report: no password: set EXPEDICAO_PASSWORD (there is "
@@ -153,6 +173,12 @@ int runReport(const QStringList& args) {
         report.SetDatabaseName(QStringLiteral("Data_Base"));
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
+        const bool printed = !cl.pdf.isEmpty() || !cl.text.isEmpty();
+        // A file is written in one walk over the rows: those behind are let go.
+        report.SetUniDirectional(printed);
+        std::unique_ptr<ShippingLayouts> layouts;
+        if (printed)
+            layouts = std::make_unique<ShippingLayouts>(state.version, report, summary);
         const ShippingReportRoad::Result run = ShippingReportRoad::Run(state, report, summary);
         switch (run.outcome) {
         case ShippingReportRoad::Outcome::Refused:
@@ -161,6 +187,18 @@ int runReport(const QStringList& args) {
             return refused(MensagemRelatorioVazio(state.version));
         case ShippingReportRoad::Outcome::Ready:
             break;
+        }
+        if (printed) {
+            layouts->AplicaChaves(state);
+            report::Report& layout = layouts->Report(run.choice.layout);
+            if (!cl.pdf.isEmpty()) {
+                report::PdfDevice device(cl.pdf);
+                layout.PrintToDevice(device);
+            } else {
+                report::TextDevice device(cl.text);
+                layout.PrintToDevice(device);
+            }
+            return 0;
         }
         printRows(report);
         print(stdout, QStringLiteral("\n"));

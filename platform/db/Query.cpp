@@ -91,6 +91,8 @@ struct TQuery::Private {
     bool eof = true;
     int current = -1;
     qint64 rowsAffected = 0;
+    bool uniDirectional = false;
+    int firstHeld = 0; // rows before it are let go of (unidirectional)
 
     // The cells of the current row, decoded once per row.
     mutable int decodedRow = -1;
@@ -136,7 +138,21 @@ struct TQuery::Private {
         }
         return cells[static_cast<std::size_t>(column)];
     }
+    [[noreturn]] void goneError() const {
+        throw EDatabaseError(QStringLiteral("%1: the rows behind the current one of a "
+                                            "unidirectional dataset are no longer held")
+                                 .arg(displayName()));
+    }
+    void requireHeld(int row) const {
+        if (row < firstHeld)
+            goneError();
+    }
     void moveTo(int row) {
+        requireHeld(row);
+        if (uniDirectional && row > firstHeld) {
+            store.ReleaseBefore(row);
+            firstHeld = row;
+        }
         if (row != current) {
             current = row;
             // A walk over a big result moves millions of times: only signal
@@ -395,6 +411,7 @@ void TQuery::Open() {
     }
     d->database = &database;
     database.AttachQuery(this);
+    d->firstHeld = 0;
     d->active = true;
     d->current = d->store.Count() > 0 ? 0 : -1;
     d->bof = true;
@@ -429,6 +446,7 @@ void TQuery::Close() {
     d->store.Clear();
     d->fetchedAll = true;
     d->current = -1;
+    d->firstHeld = 0;
     d->decodedRow = -1;
     d->bof = d->eof = true;
     if (wasActive) {
@@ -448,6 +466,7 @@ qint64 TQuery::RowsAffected() const {
 
 void TQuery::First() {
     d->requireActive();
+    d->requireHeld(0);
     d->eof = d->store.Count() == 0;
     d->bof = true;
     if (d->store.Count() > 0)
@@ -472,6 +491,7 @@ void TQuery::Next() {
 void TQuery::Prior() {
     d->requireActive();
     if (d->current > 0) {
+        d->requireHeld(d->current - 1);
         d->eof = false;
         d->bof = false;
         d->moveTo(d->current - 1);
@@ -541,6 +561,7 @@ void TQuery::SetRecNo(int recNo) {
     if (count == 0)
         return;
     const int row = std::clamp(recNo, 1, count) - 1;
+    d->requireHeld(row);
     d->bof = false;
     d->eof = false;
     d->moveTo(row);
@@ -557,6 +578,14 @@ bool TQuery::FetchedAll() const {
 void TQuery::FetchUpTo(int count) {
     d->requireActive();
     d->fetchUpTo(count);
+}
+
+bool TQuery::UniDirectional() const {
+    return d->uniDirectional;
+}
+
+void TQuery::SetUniDirectional(bool uniDirectional) {
+    d->uniDirectional = uniDirectional;
 }
 
 int TQuery::FieldCount() const {
@@ -593,6 +622,7 @@ QVariant TQuery::CellValue(int row, int column) const {
     if (!d->active || row < 0 || row >= d->store.Count() || column < 0 ||
         column >= static_cast<int>(d->fields.size()))
         return QVariant();
+    d->requireHeld(row);
     return detail::cellToVariant(d->store.At(row, column));
 }
 
@@ -600,6 +630,7 @@ QString TQuery::CellText(int row, int column) const {
     if (!d->active || row < 0 || row >= d->store.Count() || column < 0 ||
         column >= static_cast<int>(d->fields.size()))
         return QString();
+    d->requireHeld(row);
     const TField& f = *d->fields[static_cast<std::size_t>(column)];
     return detail::cellDisplayText(d->store.At(row, column), f.DataType(), f.DisplayFormat());
 }

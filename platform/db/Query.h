@@ -174,6 +174,14 @@ public:
     bool FetchedAll() const;
     void FetchUpTo(int count);
 
+    // A unidirectional query holds only the rows from the current one on:
+    // moving forward lets go of the rows behind, so one walk over a big result
+    // (a report written to a file) keeps little in memory. Going back to a row
+    // behind the current one, or reading it, raises EDatabaseError, also after
+    // switching it off, until the query is opened again. Off by default.
+    bool UniDirectional() const;
+    void SetUniDirectional(bool uniDirectional);
+
     int FieldCount() const;
     TField& Fields(int index);
     // Letter case ignored, accented letters too. EDatabaseError "Field 'X' not found".

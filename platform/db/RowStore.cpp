@@ -1,5 +1,6 @@
 #include "RowStore_p.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -114,9 +115,23 @@ std::size_t RowIndex::bytes() const {
 }
 
 void RowStore::freeChunks() noexcept {
-    for (const Chunk& c : chunks_)
-        freeBlock(c.data, c.size);
+    for (std::size_t i = released_; i < chunks_.size(); ++i)
+        freeBlock(chunks_[i].data, chunks_[i].size);
     chunks_.clear();
+    released_ = 0;
+}
+
+void RowStore::ReleaseBefore(int row) {
+    // Chunk i holds the rows from its first row up to the next chunk's first;
+    // the last chunk, being written, always stays.
+    const auto before = static_cast<std::size_t>(std::max(row, 0));
+    while (released_ + 1 < chunks_.size() && chunks_[released_ + 1].firstRow <= before) {
+        Chunk& c = chunks_[released_];
+        freeBlock(c.data, c.size);
+        totalChunkBytes_ -= c.size;
+        c.data = nullptr;
+        ++released_;
+    }
 }
 
 void RowStore::Clear() {
@@ -140,7 +155,7 @@ void RowStore::grow(std::size_t n) {
         size = partial + n;
     chunks_.reserve(chunks_.size() + 1);
     auto* chunk = static_cast<char*>(allocateBlock(size));
-    chunks_.push_back({chunk, size});
+    chunks_.push_back({chunk, size, rows_.size()});
     if (partial)
         std::memcpy(chunk, rowStart_, partial);
     rowStart_ = chunk;

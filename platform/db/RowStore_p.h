@@ -99,6 +99,10 @@ public:
     // Bytes held (chunks and row table), for measurements.
     std::size_t Bytes() const;
 
+    // Lets go of the chunks that hold only rows before `row` (a walk that
+    // never goes back). Those rows must not be read any more.
+    void ReleaseBefore(int row);
+
     void AddNull() override { *reserve(1) = static_cast<char>(TagNull); }
     void AddInteger(qint64 value) override { addWhole(TagInt, value); }
     void AddFloat(double value) override {
@@ -196,10 +200,12 @@ private:
     struct Chunk {
         char* data;
         std::size_t size;
+        std::size_t firstRow; // the first row that starts in it
     };
     void freeChunks() noexcept;
 
     std::vector<Chunk> chunks_;
+    std::size_t released_ = 0;   // chunks let go of, from the first
     std::size_t chunkBytes_ = 0; // size of the last chunk
     std::size_t totalChunkBytes_ = 0;
     char* pos_ = nullptr;      // next free byte of the last chunk

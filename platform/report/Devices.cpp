@@ -46,6 +46,12 @@ void TextDevice::ReceivePage(const Page& page) {
     pages_.append(out);
 }
 
+void TextDevice::PageCountKnown(int pages) {
+    const QString count = QString::number(pages);
+    for (QString& page : pages_)
+        page.replace(QChar(kPageCountMark), count);
+}
+
 void TextDevice::EndJob() {
     if (fileName_.isEmpty())
         return;
@@ -63,15 +69,17 @@ PdfDevice::~PdfDevice() {
 }
 
 void PdfDevice::StartJob(const QPageLayout& layout) {
+    release();
     if (fileName_.isEmpty())
         throw EReportError(QStringLiteral("Informe o nome do arquivo PDF."));
-    {
-        QFile probe(fileName_);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                   .arg(fileName_, probe.errorString()));
+    file_ = std::make_unique<QSaveFile>(fileName_);
+    if (!file_->open(QIODevice::WriteOnly)) {
+        const QString reason = file_->errorString();
+        file_.reset();
+        throw EReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
     }
-    writer_ = std::make_unique<QPdfWriter>(fileName_);
+    writer_ = std::make_unique<QPdfWriter>(file_.get());
     writer_->setResolution(kDotsPerInch);
     writer_->setPageLayout(fullPage(layout));
     writer_->setCreator(QStringLiteral("Expedição"));
@@ -79,9 +87,7 @@ void PdfDevice::StartJob(const QPageLayout& layout) {
     first_ = true;
 }
 
-void PdfDevice::ReceivePage(const Page& page) {
-    if (!writer_)
-        return;
+void PdfDevice::draw(const Page& page) {
     if (first_) {
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(writer_.get()))
@@ -94,9 +100,29 @@ void PdfDevice::ReceivePage(const Page& page) {
     renderer_->Paint(*painter_, page, writer_->resolution() / double(kDotsPerInch));
 }
 
+void PdfDevice::ReceivePage(const Page& page) {
+    if (!writer_)
+        return;
+    // Once a page waits for the page count, the pages after it wait too.
+    if (page.hasPageCountMarks && !spool_)
+        spool_ = std::make_unique<PageSpool>();
+    if (spool_)
+        spool_->Add(page);
+    else
+        draw(page);
+}
+
+void PdfDevice::PageCountKnown(int pages) {
+    if (writer_ && spool_)
+        spool_->Replay(pages, [this](const Page& page) { draw(page); });
+    spool_.reset();
+}
+
 void PdfDevice::EndJob() {
     if (!writer_)
         return;
+    if (spool_) // the page count never came: draw what waits without it
+        PageCountKnown(0);
     if (first_) {
         // A run without pages still leaves a valid (empty) document.
         painter_ = std::make_unique<QPainter>(writer_.get());
@@ -105,17 +131,30 @@ void PdfDevice::EndJob() {
     painter_.reset();
     writer_.reset();
     renderer_.reset();
+    if (!file_->commit()) {
+        const QString reason = file_->errorString();
+        file_.reset();
+        throw EReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
+    }
+    file_.reset();
 }
 
 void PdfDevice::CancelJob() {
-    if (!writer_)
-        return;
+    release();
+}
+
+// Drops the job: the temporary file goes, the file named stays as it was.
+void PdfDevice::release() {
     if (painter_ && painter_->isActive())
         painter_->end();
     painter_.reset();
     writer_.reset();
     renderer_.reset();
-    QFile::remove(fileName_);
+    spool_.reset();
+    if (file_)
+        file_->cancelWriting();
+    file_.reset();
 }
 
 // ---------------------------------------------------------------- printer

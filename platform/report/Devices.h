@@ -11,11 +11,13 @@
 class QPdfWriter;
 class QPainter;
 class QPrinter;
+class QSaveFile;
 
 namespace report {
 
 class Page;
 class PageRenderer;
+class PageSpool;
 
 class Device {
 public:
@@ -27,17 +29,27 @@ public:
     virtual void EndJob() = 0;
     // The run failed: what was made so far is dropped.
     virtual void CancelJob() {}
+
+    // Whether pages may arrive before the run's page count is known. Such a
+    // device draws the texts that show the page count ("Página 3 de 12") once
+    // PageCountKnown has told it, before EndJob; a report that shows the page
+    // count is then laid out once, instead of having its pages counted first.
+    virtual bool TakesPageCountLate() const { return false; }
+    virtual void PageCountKnown(int pages) { (void)pages; }
 };
 
 // The texts of every page in reading order: one line per printed line, the
 // items of a line separated by a tab, pages separated by a form feed. Kept in
-// memory and, with a file name, written to that file (UTF-8) at the end.
+// memory and, with a file name, written to that file (UTF-8) at the end,
+// through a temporary file: a failed run leaves an existing file as it was.
 class TextDevice : public Device {
 public:
     explicit TextDevice(QString fileName = {});
     void StartJob(const QPageLayout& layout) override;
     void ReceivePage(const Page& page) override;
     void EndJob() override;
+    bool TakesPageCountLate() const override { return true; }
+    void PageCountKnown(int pages) override;
 
     QString Text() const { return pages_.join(QLatin1Char('\f')); }
     const QStringList& Pages() const { return pages_; }
@@ -47,7 +59,11 @@ private:
     QStringList pages_;
 };
 
-// A PDF file, written page by page as the run goes (nothing is held).
+// A PDF file. It is written to a temporary file in the same folder that takes
+// the file's name only when the run ends well: a failed or cancelled run
+// leaves no file, and an existing one as it was. Pages are drawn as they
+// arrive; those that show the page count wait for it in a spool file on disk,
+// so a long report holds neither its pages nor their drawing in memory.
 class PdfDevice : public Device {
 public:
     explicit PdfDevice(QString fileName);
@@ -56,12 +72,19 @@ public:
     void ReceivePage(const Page& page) override;
     void EndJob() override;
     void CancelJob() override;
+    bool TakesPageCountLate() const override { return true; }
+    void PageCountKnown(int pages) override;
 
 private:
+    void draw(const Page& page);
+    void release();
+
     QString fileName_;
+    std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PageRenderer> renderer_;
+    std::unique_ptr<PageSpool> spool_; // pages waiting for the page count
     bool first_ = true;
 };
 

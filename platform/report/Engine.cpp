@@ -112,6 +112,9 @@ Engine::~Engine() = default;
 int Engine::Run() {
     rows_.clear();
     pageNo_ = 0;
+    // The statement behind a pipeline may have other columns than at the last
+    // run: fields are looked up again.
+    forgetFields(report_);
     startPage();
     runBody(report_, marginLeft_, pageWidth_ - marginLeft_ - marginRight_);
     endPage();
@@ -249,6 +252,8 @@ void Engine::append(const Block& block, const Item& source, int dy, int clipBott
     if (item.kind == Item::Text) {
         item.text = static_cast<std::uint32_t>(page_->text.size());
         page_->text.append(QStringView(block.text).mid(source.text, source.length));
+        if (item.pageCount)
+            page_->hasPageCountMarks = true;
     } else if (item.kind == Item::Picture) {
         item.text = static_cast<std::uint32_t>(page_->pictures.size());
         page_->pictures.push_back(block.pictures[source.text]);
@@ -271,6 +276,22 @@ void Engine::collectSums(Container& container, Body& body) {
         } else if (auto* region = dynamic_cast<Region*>(c.get())) {
             collectSums(*region, body);
         }
+    }
+}
+
+void Engine::forgetFields(CustomReport& report) {
+    for (Band* band : report.AllBands())
+        forgetFields(*band);
+}
+
+void Engine::forgetFields(const Container& container) {
+    for (const auto& c : container.Components()) {
+        if (auto* data = dynamic_cast<DataComponent*>(c.get()))
+            data->resolvedFor_ = nullptr;
+        else if (auto* region = dynamic_cast<Region*>(c.get()))
+            forgetFields(*region);
+        else if (auto* sub = dynamic_cast<SubReport*>(c.get()))
+            forgetFields(sub->Report());
     }
 }
 
@@ -595,6 +616,14 @@ void Engine::emitComponent(const Component& c, const Placement& p, int x0, int y
             break;
         }
         const QString text = textOf(c);
+        if (c.ComponentKind() == Component::Kind::SystemVariable &&
+            text.contains(QChar(kPageCountMark))) {
+            // Its width is known only when the page count is: the whole box,
+            // where the drawing aligns it as AutoSize would.
+            emitText(block, t, text, x, y, w, h);
+            block.items.back().pageCount = 1;
+            break;
+        }
         if (!t.AutoSize()) {
             emitText(block, t, text, x, y, w, h);
             break;
@@ -807,7 +836,9 @@ QString Engine::textOf(const Component& c) {
     case Component::Kind::SystemVariable: {
         const auto& var = static_cast<const SystemVariable&>(c);
         const QString& format = var.DisplayFormat();
-        const QString total = totalPages_ > 0 ? QString::number(totalPages_) : QString();
+        const QString total = totalPages_ > 0    ? QString::number(totalPages_)
+                              : totalPages_ == 0 ? QString(QChar(kPageCountMark))
+                                                 : QString();
         switch (var.GetVarType()) {
         case SystemVariable::VarType::PrintDateTime:
             return format.isEmpty() ? DateTimeToStr(printTime_)

@@ -14,6 +14,8 @@ class Device;
 
 // Lays a report out page by page. Without a device it only counts pages: the
 // same bands in the same places, but no texts are formatted and no pages kept.
+// The page count that texts show is `totalPages` when known (> 0); with
+// totalPages 0 it is left as a mark for the device to fill in at the end.
 class Engine {
 public:
     Engine(Report& report, Device* device, int totalPages, QDateTime printTime,
@@ -81,6 +83,8 @@ private:
     Pipeline* pipelineOf(const Component& c) const;
     int rowOf(const Pipeline* pipeline) const;
     void collectSums(Container& container, Body& body);
+    void forgetFields(CustomReport& report);
+    void forgetFields(const Container& container);
     void addToSums(Body& body, int row);
 
     Scratch& scratch();

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace report {
@@ -50,6 +51,120 @@ std::vector<std::vector<const Item*>> Page::TextLines() const {
         std::stable_sort(line.begin(), line.end(),
                          [](const Item* a, const Item* b) { return a->x < b->x; });
     return lines;
+}
+
+QString Page::PrintedText(const Item& item) const {
+    QString s = TextOf(item).toString();
+    if (item.pageCount)
+        s.replace(QChar(kPageCountMark), pageCount > 0 ? QString::number(pageCount) : QString());
+    return s;
+}
+
+// ---------------------------------------------------------------- spool
+
+namespace {
+
+struct SpooledPage {
+    std::int32_t number, width, height, styles;
+    std::int32_t items, textLength, pictures, hasMarks;
+};
+
+} // namespace
+
+PageSpool::PageSpool() = default;
+PageSpool::~PageSpool() = default;
+
+void PageSpool::write(const void* data, qint64 bytes) {
+    if (bytes > 0 && file_->write(static_cast<const char*>(data), bytes) != bytes)
+        throw EReportError(QStringLiteral("Não foi possível guardar as páginas do relatório em "
+                                          "arquivo temporário: %1")
+                               .arg(file_->errorString()));
+}
+
+void PageSpool::read(void* data, qint64 bytes) {
+    if (bytes > 0 && file_->read(static_cast<char*>(data), bytes) != bytes)
+        throw EReportError(QStringLiteral("Não foi possível ler as páginas do relatório do "
+                                          "arquivo temporário: %1")
+                               .arg(file_->errorString()));
+}
+
+void PageSpool::Add(const Page& page) {
+    if (!file_) {
+        auto file = std::make_unique<QTemporaryFile>();
+        if (!file->open())
+            throw EReportError(QStringLiteral("Não foi possível criar um arquivo temporário para "
+                                              "as páginas do relatório: %1")
+                                   .arg(file->errorString()));
+        file_ = std::move(file);
+    }
+    int styles = -1;
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i] == page.styles)
+            styles = static_cast<int>(i);
+    if (styles < 0) {
+        styles_.push_back(page.styles);
+        styles = static_cast<int>(styles_.size() - 1);
+    }
+    const SpooledPage head{page.number,
+                           page.width,
+                           page.height,
+                           styles,
+                           static_cast<std::int32_t>(page.items.size()),
+                           static_cast<std::int32_t>(page.text.size()),
+                           static_cast<std::int32_t>(page.pictures.size()),
+                           page.hasPageCountMarks ? 1 : 0};
+    write(&head, sizeof head);
+    write(page.items.data(), static_cast<qint64>(page.items.size() * sizeof(Item)));
+    write(page.text.constData(), page.text.size() * qint64(sizeof(QChar)));
+    for (const QImage& picture : page.pictures) {
+        auto it = pictureIndex_.constFind(picture.cacheKey());
+        std::int32_t index = 0;
+        if (it != pictureIndex_.constEnd()) {
+            index = *it;
+        } else {
+            index = static_cast<std::int32_t>(pictures_.size());
+            pictures_.push_back(picture);
+            pictureIndex_.insert(picture.cacheKey(), index);
+        }
+        write(&index, sizeof index);
+    }
+    ++count_;
+}
+
+void PageSpool::Replay(int pageCount, const std::function<void(const Page&)>& receive) {
+    if (!file_ || count_ == 0)
+        return;
+    if (!file_->flush() || !file_->seek(0))
+        throw EReportError(QStringLiteral("Não foi possível ler as páginas do relatório do "
+                                          "arquivo temporário: %1")
+                               .arg(file_->errorString()));
+    Page page;
+    for (int n = 0; n < count_; ++n) {
+        SpooledPage head{};
+        read(&head, sizeof head);
+        page.number = head.number;
+        page.width = head.width;
+        page.height = head.height;
+        page.styles = styles_.at(static_cast<std::size_t>(head.styles));
+        page.pageCount = pageCount;
+        page.hasPageCountMarks = head.hasMarks != 0;
+        page.items.resize(static_cast<std::size_t>(head.items));
+        read(page.items.data(), qint64(head.items) * qint64(sizeof(Item)));
+        page.text.resize(head.textLength);
+        read(page.text.data(), qint64(head.textLength) * qint64(sizeof(QChar)));
+        page.pictures.clear();
+        for (int i = 0; i < head.pictures; ++i) {
+            std::int32_t index = 0;
+            read(&index, sizeof index);
+            page.pictures.push_back(pictures_.at(static_cast<std::size_t>(index)));
+        }
+        receive(page);
+    }
+    file_.reset();
+    pictures_.clear();
+    pictureIndex_.clear();
+    styles_.clear();
+    count_ = 0;
 }
 
 QFont ToQFont(const Font& font) {
@@ -254,7 +369,8 @@ void PageRenderer::Paint(QPainter& painter, const Page& page, double scale, QPoi
             }
             // The page's text buffer outlives the call: no copy needed.
             const QStringView view = page.TextOf(item);
-            const QString s = QString::fromRawData(view.data(), view.size());
+            const QString s = item.pageCount ? page.PrintedText(item)
+                                             : QString::fromRawData(view.data(), view.size());
             double tx = x;
             if (item.align != static_cast<int>(Alignment::Left)) {
                 const double advance = slot.metrics.horizontalAdvance(s);

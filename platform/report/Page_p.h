@@ -6,6 +6,7 @@
 
 #include "report/Report.h"
 
+#include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,11 +53,16 @@ private:
     std::vector<Paint> paints_;
 };
 
+// Stands, in a text, for the run's page count where it was not yet known when
+// the page was laid out (a Unicode noncharacter: never part of real text).
+inline constexpr char16_t kPageCountMark = u'\uFDD0';
+
 struct Item {
     enum Kind : std::uint8_t { Text, Line, Rect, Picture };
     std::uint8_t kind = Text;
-    std::uint8_t align = 0;  // Alignment, for texts
-    std::uint16_t style = 0; // font (texts) or paint (lines, rectangles)
+    std::uint8_t align : 7 = 0;     // Alignment, for texts
+    std::uint8_t pageCount : 1 = 0; // the text holds kPageCountMark
+    std::uint16_t style = 0;        // font (texts) or paint (lines, rectangles)
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     std::uint32_t text = 0; // texts: offset in Page::text; pictures: index
     std::uint32_t length = 0;
@@ -69,13 +76,48 @@ public:
     QString text;
     std::vector<QImage> pictures;
     std::shared_ptr<const Styles> styles;
+    // The run's page count, for texts that show it and were laid out before
+    // it was known (Item::pageCount); 0 while unknown.
+    int pageCount = 0;
+    bool hasPageCountMarks = false;
 
+    // The text as laid out; a late page count is still its mark.
     QStringView TextOf(const Item& item) const {
         return QStringView(text).mid(item.text, item.length);
     }
+    // The text as it prints: the mark replaced by the page count.
+    QString PrintedText(const Item& item) const;
     // The texts of the page in reading order: lines top to bottom, items of a
     // line left to right.
     std::vector<std::vector<const Item*>> TextLines() const;
+};
+
+// Pages kept on disk until a device may draw them (when they wait for the page
+// count): the display lists go to a temporary file, the pictures stay in
+// memory once each (the logo of every page is one picture). Failures writing
+// or reading the file are EReportError.
+class PageSpool {
+public:
+    PageSpool();
+    ~PageSpool();
+    PageSpool(const PageSpool&) = delete;
+    PageSpool& operator=(const PageSpool&) = delete;
+
+    void Add(const Page& page);
+    int Count() const { return count_; }
+    // Hands the pages back in their order, with the page count set; the spool
+    // is empty afterwards.
+    void Replay(int pageCount, const std::function<void(const Page&)>& receive);
+
+private:
+    void write(const void* data, qint64 bytes);
+    void read(void* data, qint64 bytes);
+
+    std::unique_ptr<QFile> file_;
+    std::vector<QImage> pictures_;
+    QHash<qint64, int> pictureIndex_; // by QImage::cacheKey
+    std::vector<std::shared_ptr<const Styles>> styles_;
+    int count_ = 0;
 };
 
 // How a font prints: the family of the name (Arial falls back to the

@@ -97,13 +97,20 @@ void Report::PrintToDevice(Device& device) {
     try {
         if (BeforePrint)
             BeforePrint();
+        // The page count that texts show: counted first, or, where the device
+        // can wait for it, filled in by the device once the one run has ended.
         int total = -1;
-        if (needsTotal(*this)) {
+        const bool late = needsTotal(*this) && device.TakesPageCountLate();
+        if (late) {
+            total = 0;
+        } else if (needsTotal(*this)) {
             Engine counter(*this, nullptr, -1, printDateTime_, styles);
             total = counter.Run();
         }
         Engine engine(*this, &device, total, printDateTime_, styles);
         pageCount_ = engine.Run();
+        if (late)
+            device.PageCountKnown(pageCount_);
         device.EndJob();
     } catch (...) {
         device.CancelJob();

@@ -19,6 +19,10 @@ const Option kOptions[] = {
     {"v2", nullptr, "version 2 of the report"},
     {"sql", nullptr, "print the statement's lines and parameters"},
     {"rows", nullptr, "run the statement and print its rows and the slaughter-lot summary"},
+    {"pdf", "FILE", "write the report, as the window previews it, to a PDF file"},
+    {"text", "FILE",
+     "write the report's printed texts to a text file (one line per printed "
+     "line, pages separated by a form feed)"},
     {"company", "N", "the company (default: the session's current company)"},
     {"region", "N", "sales region, or sales team in team mode"},
     {"packing-list", "N", "packing list"},
@@ -85,7 +89,7 @@ QDateTime readDateTime(const QString& text) {
 
 QString ShippingCommandLineHelp() {
     QString help = QStringLiteral("usage: expedicao report --db FILE --user NAME [--v2] [panel "
-                                  "options] (--sql | --rows)\n\n");
+                                  "options] (--sql | --rows | --pdf FILE | --text FILE)\n\n");
     for (const Option& o : kOptions) {
         QString left = QStringLiteral("--") + QString::fromLatin1(o.name);
         if (o.valueName)
@@ -119,8 +123,15 @@ std::optional<ShippingCommandLine> ParseShippingCommandLine(const QStringList& a
             throw Exception(QStringLiteral("--db and --user are required"));
         cl.sql = parser.isSet(QStringLiteral("sql"));
         cl.rows = parser.isSet(QStringLiteral("rows"));
-        if (cl.sql == cl.rows)
-            throw Exception(QStringLiteral("give one of --sql and --rows"));
+        cl.pdf = parser.value(QStringLiteral("pdf"));
+        cl.text = parser.value(QStringLiteral("text"));
+        const int outputs = int(cl.sql) + int(cl.rows) + int(parser.isSet(QStringLiteral("pdf"))) +
+                            int(parser.isSet(QStringLiteral("text")));
+        if (outputs != 1)
+            throw Exception(QStringLiteral("give one of --sql, --rows, --pdf and --text"));
+        if ((parser.isSet(QStringLiteral("pdf")) && cl.pdf.isEmpty()) ||
+            (parser.isSet(QStringLiteral("text")) && cl.text.isEmpty()))
+            throw Exception(QStringLiteral("--pdf and --text need a file name"));
         s.version = parser.isSet(QStringLiteral("v2")) ? ShippingPanelState::Version::V2
                                                        : ShippingPanelState::Version::V1;
         if (parser.isSet(QStringLiteral("company"))) {

@@ -13,6 +13,8 @@ struct ShippingCommandLine {
     QString user;
     bool sql = false;  // print the statement and its parameters
     bool rows = false; // run it and print the rows
+    QString pdf;       // write the report the window would preview to this PDF file
+    QString text;      // the same report's texts, as the text device writes them
     bool companyGiven = false;
     ShippingPanelState state;
 };

@@ -255,6 +255,58 @@ TEST_F(Queries, AFailureHalfwayKeepsTheRowsSoFarAndEndsTheResult) {
     EXPECT_TRUE(q.Eof());
 }
 
+// A unidirectional query walks a big result (many chunks of the store) with
+// every row and the one ahead intact while the rows behind are let go of;
+// going back is a clear error that leaves the query where it was.
+TEST_F(Queries, AUniDirectionalQueryWalksForwardAndRefusesToGoBack) {
+    const int rows = 60000;
+    setSql(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r "
+                          "where n < ") +
+           QString::number(rows) + QStringLiteral(") select n, printf('%0200d', n) as s from r"));
+    q.SetUniDirectional(true);
+    q.Open();
+    int expected = 1;
+    for (; !q.Eof(); q.Next(), ++expected) {
+        ASSERT_EQ(n(), expected);
+        ASSERT_EQ(q.FieldByName(QStringLiteral("S")).AsString(),
+                  QStringLiteral("%1").arg(expected, 200, 10, QLatin1Char('0')));
+        if (expected < rows) {
+            q.FetchUpTo(expected + 1);
+            ASSERT_EQ(q.CellValue(expected, 0).toInt(), expected + 1) << "the row ahead";
+        }
+    }
+    EXPECT_EQ(expected, rows + 1);
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } back[] = {
+        {"first", [&] { q.First(); }},
+        {"prior", [&] { q.Prior(); }},
+        {"move by -1", [&] { q.MoveBy(-1); }},
+        {"rec no 1", [&] { q.SetRecNo(1); }},
+        {"cell of row 0", [&] { q.CellValue(0, 0); }},
+        {"text of row 10", [&] { q.CellText(10, 1); }},
+    };
+    for (const auto& b : back) {
+        EXPECT_TRUE(DatabaseErrorOf(b.act).contains(QStringLiteral("unidirectional"))) << b.what;
+        EXPECT_EQ(q.RecNo(), rows) << b.what;
+        EXPECT_EQ(n(), rows) << b.what;
+    }
+
+    // Opened again, the result starts at its first row; switched off, the
+    // query goes back as any other.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(n(), 1);
+    q.Close();
+    q.SetUniDirectional(false);
+    q.Open();
+    q.Last();
+    q.First();
+    EXPECT_EQ(n(), 1);
+}
+
 TEST_F(Queries, ShortLivedQueriesCleanUpOnEveryPath) {
     auto lookup = [](int key) {
         db::TQuery local;

@@ -105,14 +105,57 @@ TEST_F(DbPipelineTest, HandlersReadTheQueryOnThePrintedRow) {
     };
     std::vector<double> weights;
     rep.Detail().BeforePrint = [&] { weights.push_back(q.FieldByName("PESO").AsFloat()); };
-    // "Page n of m": the pages are counted first, and the rows are right then too.
+    // "Page n of m": the text device takes the page count at the end of one
+    // run; a device that cannot has the pages counted first, and the rows are
+    // right then too.
     rep.PageFooter().SetHeight(0.2);
     rep.PageFooter().Add<SystemVariable>("varPagina")->SetBounds(5, 0, 2, 0.17);
     const QStringList lines = AllLines(rep);
     EXPECT_EQ(lines.filter("Observação:").size(), 1);
     EXPECT_TRUE(lines.contains("Observação:\tfrágil"));
+    EXPECT_TRUE(lines.contains("Página 1 de 1"));
+    EXPECT_EQ(seen, (std::vector<int>{10, 20}));
+    EXPECT_EQ(weights, (std::vector<double>{1.5, 2.25, 1000}));
+
+    seen.clear();
+    weights.clear();
+    CaptureDevice counted;
+    rep.PrintToDevice(counted);
+    EXPECT_EQ(counted.Lines(0).filter("Observação:").size(), 1);
+    EXPECT_TRUE(counted.Lines(0).contains("Página 1 de 1"));
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 10, 20}));
     EXPECT_EQ(weights, (std::vector<double>{1.5, 2.25, 1000, 1.5, 2.25, 1000}));
+}
+
+// A query that lets go of the rows behind it prints "page n of m" in one walk
+// on a device that takes the page count at the end; a device that has the
+// pages counted first would need the rows twice, and that is a clear error.
+TEST_F(DbPipelineTest, AUniDirectionalQueryPrintsInOneWalk) {
+    DBPipeline pipeline(&q, "BDEPipeline1");
+    build(pipeline);
+    rep.PageFooter().SetHeight(0.2);
+    rep.PageFooter().Add<SystemVariable>("varPagina")->SetBounds(5, 0, 2, 0.17);
+    const QStringList both = AllLines(rep);
+    q.Close();
+    q.SetUniDirectional(true);
+    EXPECT_EQ(both, AllLines(rep));
+    EXPECT_TRUE(both.contains("Página 1 de 1"));
+
+    CaptureDevice counted;
+    EXPECT_THROW(rep.PrintToDevice(counted), EDatabaseError);
+    EXPECT_TRUE(counted.cancelled);
+}
+
+// A window gives its query a new statement at every run: the fields are found
+// again, wherever the new statement puts them.
+TEST_F(DbPipelineTest, ANewStatementIsReadByFieldNameAgain) {
+    DBPipeline pipeline(&q, "BDEPipeline1");
+    build(pipeline);
+    const QStringList first = AllLines(rep);
+    q.SQL().Clear();
+    q.SQL().Add("select \"Descrição_Agente\", obs, peso, linha, numero from pedido "
+                "order by numero, peso");
+    EXPECT_EQ(first, AllLines(rep));
 }
 
 TEST_F(DbPipelineTest, ThroughADataSourceAndWithClearErrors) {

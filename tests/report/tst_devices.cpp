@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -67,25 +68,49 @@ TEST_F(Pdf, EveryTextOfEveryPageReadsBack) {
     const QString fonts = run("pdffonts", {file("a.pdf")});
     EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains("Type 3"));
+    // The pages waited on disk for the page count; each kept its logo.
+    QList<int> logos;
+    for (const QString& line : run("pdfimages", {"-list", file("a.pdf")}).split('\n').mid(2))
+        if (!line.trimmed().isEmpty())
+            logos << line.simplified().section(' ', 0, 0).toInt();
+    QList<int> everyPage;
+    for (int i = 1; i <= pdf.size(); ++i)
+        everyPage << i;
+    EXPECT_EQ(everyPage, logos);
 }
 
+// A run that fails half-way leaves no file, and an existing file of that name
+// as it was: the PDF takes the name only when complete.
 TEST_F(Pdf, FailureOnAPageLeavesNoFile) {
     ShippingReport s(6, 3, 8);
     TextDevice count;
     s.report.PrintToDevice(count);
-    const int pages = s.report.PageCount();
-    ASSERT_GE(pages, 3);
-    // Pages are counted first; fail on the second page written to the file.
+    ASSERT_GE(s.report.PageCount(), 3);
+    // The PDF is laid out in one pass (the page count comes at the end): fail
+    // on the second page.
     int headers = 0;
     s.report.PageHeader().BeforePrint = [&] {
-        if (++headers == pages + 2)
+        if (++headers == 2)
             throw EReportError("falhou na página 2");
     };
     s.report.SetDeviceType("PDF");
     s.report.SetOutputFileName(file("b.pdf"));
     EXPECT_THROW(s.report.PrintToDevices(), EReportError);
-    EXPECT_EQ(headers, pages + 2);
+    EXPECT_EQ(headers, 2);
     EXPECT_FALSE(QFile::exists(file("b.pdf")));
+
+    {
+        QFile old(file("b.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the previous report");
+    }
+    headers = 0;
+    EXPECT_THROW(s.report.PrintToDevices(), EReportError);
+    QFile kept(file("b.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the previous report"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"b.pdf"})
+        << "no temporary file left behind";
 }
 
 TEST_F(Pdf, UnwritablePathIsAClearError) {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ShippingPanelState.h"
+#include "ShippingStatements.h"
+
+#include <memory>
+
+namespace db {
+class TQuery;
+}
+namespace report {
+class Report;
+}
+
+// The two printed layouts of a shipping report window: the analytic report
+// ppAnalitico (one line per shipped box, grouped by order, product line,
+// product and production date) and the synthetic report ppSintetico (one line
+// per summed row, grouped by the break and by product), each ending with the
+// slaughter-lot summary. One object per window: it holds both reports, their
+// pipelines over the window's two datasets and the logo, loaded once.
+//
+// A run, as the window's print handler and the command line both make it:
+//
+//   ShippingLayouts layouts(state.version, Q_Expedicao, Q_ResumoAbate);
+//   ShippingReportRoad::Result r = ShippingReportRoad::Run(state, Q_Expedicao, Q_ResumoAbate);
+//   if (r.outcome == ShippingReportRoad::Outcome::Ready) {
+//       layouts.AplicaChaves(state);                 // the panel of this run
+//       report::Report& rep = layouts.Report(r.choice.layout);
+//       rep.PrintToDevice(device);                   // or TF_Preview::Execute(&rep)
+//   }
+//
+// Every run re-derives every switch from the panel it is given (captions,
+// fields, visibility, heights); only the logo is kept from the first run.
+class ShippingLayouts {
+public:
+    ShippingLayouts(ShippingPanelState::Version version, db::TQuery& Q_Expedicao,
+                    db::TQuery& Q_ResumoAbate);
+    ~ShippingLayouts();
+    ShippingLayouts(const ShippingLayouts&) = delete;
+    ShippingLayouts& operator=(const ShippingLayouts&) = delete;
+
+    ShippingPanelState::Version Versao() const;
+    report::Report& ppAnalitico();
+    report::Report& ppSintetico();
+    // The layout the print-type choice selected.
+    report::Report& Report(ShippingLayout layout);
+
+    // The print handler's layout switches, in their order, for the panel of a
+    // run: the packing-list notes region hidden; the third column headed and
+    // filled by traceability code or validity; for the synthetic type the
+    // notes region (ObservacoesPedidosRomaneio, which queries) and the order
+    // block of the page header. The panel is kept for the band handlers of the
+    // run (page headers print it). Version 1 also takes the production-date
+    // heading from the panel (cxColunaPropertiesChange).
+    void AplicaChaves(const ShippingPanelState& state);
+
+    // Version 1's production-date headings: 1 "Data Produção", 0
+    // "Desossa/Embalagem". Version 2's headings are fixed.
+    void cxColunaPropertiesChange(int coluna);
+
+    // The panel the band handlers read: the one the last AplicaChaves got.
+    const ShippingPanelState& Painel() const;
+
+    // Band handlers, bound in the layouts.
+    void ppAnaliticoBeforePrint();        // analytic run start
+    void ppHeaderBand1BeforePrint();      // analytic page header
+    void ppGroupHeaderBand1BeforePrint(); // analytic order header
+    void ppSinteticoBeforePrint();        // synthetic run start
+    void ppHeaderBand2BeforePrint();      // synthetic page header
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

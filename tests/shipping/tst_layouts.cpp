@@ -1,0 +1,432 @@
+// The printed shipping reports: both layouts of both versions on the sample
+// database, run as the window runs them (the road, the layout switches, the
+// layout of the print type), their texts against expected texts kept beside
+// this test (golden/NAME.txt), their totals against the rows, their items on
+// the page, and the switches and logo across runs of one window.
+//
+// EXPEDICAO_UPDATE_GOLDEN=1 writes the expected texts from what prints now
+// (then read them before committing).
+#include "ShippingLayouts.h"
+#include "ShippingQueries.h"
+#include "ShippingReportRoad.h"
+#include "ShippingStandIn.h"
+#include "core/FormatSettings.h"
+#include "db/Query.h"
+#include "report/Devices.h"
+#include "report/Page_p.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace shipping_test;
+
+namespace {
+
+QString q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kWeight = QStringLiteral("#,0.000;-#,0.000");
+
+// One window: its datasets and its layouts, run as the print handler runs
+// them.
+struct Window {
+    explicit Window(Version version) : layouts(version, main, summary) {}
+    db::TQuery main;
+    db::TQuery summary;
+    ShippingLayouts layouts;
+    ShippingReportRoad::Result last;
+
+    // Runs the road for the panel and prints the chosen layout on `device`.
+    report::Report& Print(ShippingPanelState panel, report::Device& device) {
+        main.SetDatabaseName(q("Data_Base"));
+        summary.SetDatabaseName(q("Data_Base"));
+        last = ShippingReportRoad::Run(panel, main, summary);
+        EXPECT_EQ(ShippingReportRoad::Outcome::Ready, last.outcome);
+        layouts.AplicaChaves(panel);
+        report::Report& rep = layouts.Report(last.choice.layout);
+        rep.PrintToDevice(device);
+        return rep;
+    }
+    QStringList Pages(const ShippingPanelState& panel) {
+        report::TextDevice device;
+        Print(panel, device);
+        return device.Pages();
+    }
+};
+
+// A panel as the window has it before printing: company chosen, the names
+// beside the code fields looked up, the title of the print type.
+ShippingPanelState panelOf(const Session& s, int company, Version version,
+                           const std::function<void(ShippingPanelState&)>& fill) {
+    ShippingPanelState p = s.Panel(company, version);
+    fill(p);
+    p.empresa = RazaoSocialNaLista(version, company);
+    if (p.nomeRelatorio.isEmpty())
+        p.nomeRelatorio = p.Sintetico() ? q("Conferência de Expedição - Sintético")
+                                        : q("Conferência de Expedição - Analítico");
+    PreencheNomes(p);
+    return p;
+}
+
+// The print time in the footer is the run's: replaced by a mark after its
+// format (each version's) is checked.
+QString normalised(const QStringList& pages, Version version) {
+    const QRegularExpression when(version == Version::V1
+                                      ? q("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d)?$")
+                                      : q("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
+    QStringList out;
+    for (const QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            if (!line.startsWith(q("QUENFORT")))
+                continue;
+            QStringList items = line.split(QLatin1Char('\t'));
+            EXPECT_EQ(4, items.size()) << line.toStdString();
+            EXPECT_TRUE(when.match(items.value(2)).hasMatch()) << line.toStdString();
+            items[2] = q("<data e hora>");
+            line = items.join(QLatin1Char('\t'));
+        }
+        out << lines.join(QLatin1Char('\n'));
+    }
+    return out.join(q("\f"));
+}
+
+QString goldenPath(const char* name) {
+    return QStringLiteral(SHIPPING_GOLDEN_DIR "/%1.txt").arg(QLatin1String(name));
+}
+
+struct Case {
+    const char* name; // golden/<name>.txt
+    Version version;
+    int company;
+    std::function<void(ShippingPanelState&)> fill;
+};
+
+// Both layouts of both versions, the notes options, the order block, the break
+// by order, traceability on and off, "<Todas>" and empty or filled dates,
+// region and team mode, the production order.
+const Case kCases[] = {
+    {"analitico_v1_romaneio", Version::V1, 1,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 500};
+     }},
+    {"analitico_v1_observacao_rastreabilidade", Version::V1, 1,
+     [](ShippingPanelState& p) {
+         p.regiao = {true, 1};
+         p.romaneio = {true, 500};
+         p.imprimirObservacao = true;
+         p.codRastreabilidade = true;
+         p.producao = {true, QDate(2024, 3, 1), QDate(2024, 3, 31)};
+         p.faturamento = {true, QDate(2024, 3, 8), QDate(2024, 3, 8)};
+         p.nomeRelatorio = q("Conferência do Romaneio 500");
+         p.colunaProducao = 1;
+     }},
+    {"analitico_v1_equipe", Version::V1, 2,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 510};
+     }},
+    {"analitico_v1_ordem_producao", Version::V1, 1,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 500};
+         p.ordemProducao = {true, 700, q("700")};
+         p.linhas = {true, q("10,60")};
+     }},
+    {"analitico_v2_rastreabilidade", Version::V2, 1,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 500};
+         p.imprimirObservacao = true;
+         p.codRastreabilidade = true;
+         p.movimento = {true, QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                        QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+     }},
+    {"sintetico_v1_linha_observacao", Version::V1, 1,
+     [](ShippingPanelState& p) {
+         p.printType = PrintType::Sintetico;
+         p.romaneio = {true, 500};
+         p.imprimirObservacao = true;
+     }},
+    {"sintetico_v1_pedido_bloco", Version::V1, 1,
+     [](ShippingPanelState& p) {
+         p.printType = PrintType::Sintetico;
+         p.pedido = {true, 123};
+         p.imprimirObservacao = true;
+         p.codRastreabilidade = true;
+         p.embalagem = {true, QDate(2024, 3, 1), QDate(2024, 3, 31)};
+     }},
+    {"sintetico_v2_quebra_pedido", Version::V2, 1,
+     [](ShippingPanelState& p) {
+         p.printType = PrintType::Sintetico;
+         p.quebra = 1;
+         p.romaneio = {true, 500};
+     }},
+    {"sintetico_v2_pedido_sem_observacao", Version::V2, 1,
+     [](ShippingPanelState& p) {
+         p.printType = PrintType::Sintetico;
+         p.pedido = {true, 123};
+         p.romaneio = {true, 500};
+         p.codRastreabilidade = true;
+     }},
+};
+
+// The fields of the first line that starts with `caption`, after it.
+QStringList totalsAfter(const QString& text, const QString& caption) {
+    for (const QString& line : text.split(QRegularExpression(q("[\n\f]"))))
+        if (line.startsWith(caption + QLatin1Char('\t')))
+            return line.split(QLatin1Char('\t')).mid(1);
+    return {};
+}
+
+QStringList sums(const Rows& rows) {
+    return {FormatFloat(kWeight, Sum(rows, "PESO")), FormatFloat(kWeight, Sum(rows, "PESO_BRUTO")),
+            FloatToStr(Sum(rows, "QTDE_LOTE")), FloatToStr(Sum(rows, "QUANTIDADE"))};
+}
+
+} // namespace
+
+TEST(ShippingLayouts, PrintedTextsAreTheExpectedOnes) {
+    const bool update = qEnvironmentVariableIsSet("EXPEDICAO_UPDATE_GOLDEN");
+    Session s;
+    for (const Case& c : kCases) {
+        Window w(c.version);
+        const QString text =
+            normalised(w.Pages(panelOf(s, c.company, c.version, c.fill)), c.version);
+        QFile file(goldenPath(c.name));
+        if (update) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
+            file.write(text.toUtf8());
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no expected text " << c.name;
+        const QString expected = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(expected.toStdString(), text.toStdString()) << c.name;
+    }
+}
+
+// Every total printed is the sum of the rows the statement gives for the same
+// panel (the rows `expedicao report --rows` prints): the report's, and those
+// of each order (analytic) or break (synthetic), in the order they print.
+TEST(ShippingLayouts, TotalsAreTheSumsOfTheRows) {
+    Session s;
+    for (const Case& c : kCases) {
+        const ShippingPanelState panel = panelOf(s, c.company, c.version, c.fill);
+        Window w(c.version);
+        const QString text = w.Pages(panel).join(q("\f"));
+        ShippingPanelState chosen = panel;
+        EscolheTipoImpressao(chosen);
+        const Rows rows = s.Report(chosen);
+        ASSERT_FALSE(rows.empty()) << c.name;
+        const QString grand = c.version == Version::V1 ? q("Total Geral:") : q("TOTAL");
+        EXPECT_EQ(sums(rows), totalsAfter(text, grand)) << c.name;
+
+        const bool synthetic = panel.Sintetico();
+        const char* key = synthetic ? "QUEBRA_REL" : "NUMERO_PEDIDO";
+        const QString caption = synthetic ? q("Total da Linha:") : q("Total do Pedido:");
+        QStringList printed;
+        for (const QString& line : text.split(QRegularExpression(q("[\n\f]"))))
+            if (line.startsWith(caption + QLatin1Char('\t')))
+                printed << line.section(QLatin1Char('\t'), 1);
+        QStringList expected;
+        QStringList seen;
+        for (const Row& r : rows) {
+            const QString k = Text(r, key);
+            if (seen.contains(k))
+                continue;
+            seen << k;
+            expected << sums(Where(rows, key, k)).join(QLatin1Char('\t'));
+        }
+        EXPECT_EQ(expected, printed) << c.name;
+    }
+}
+
+namespace {
+
+// Keeps the pages of a run, to look at where things print.
+class PagesDevice : public report::Device {
+public:
+    void StartJob(const QPageLayout&) override { pages.clear(); }
+    void ReceivePage(const report::Page& page) override { pages.push_back(page); }
+    void EndJob() override {}
+    std::vector<report::Page> pages;
+};
+
+struct Extent {
+    int left, right, top, bottom;
+    QString text;
+};
+
+} // namespace
+
+// On every page of every case, each text lies between the margins and no two
+// texts run into each other (their printed widths measured as the devices
+// draw them), so columns keep apart from their neighbours and totals.
+TEST(ShippingLayouts, TextsStayOnThePageAndApart) {
+    Session s;
+    const int margin = report::MmToDots(6.35);
+    for (const Case& c : kCases) {
+        Window w(c.version);
+        PagesDevice device;
+        w.Print(panelOf(s, c.company, c.version, c.fill), device);
+        ASSERT_FALSE(device.pages.empty()) << c.name;
+        for (const report::Page& page : device.pages) {
+            std::vector<Extent> texts;
+            for (const report::Item& item : page.items) {
+                if (item.kind != report::Item::Text || item.length == 0)
+                    continue;
+                const QString text = page.PrintedText(item);
+                const double width = report::Measure::Instance().Width(
+                    page.styles->FontAt(item.style), text.trimmed());
+                int left = item.x;
+                if (item.align == int(report::Alignment::Right))
+                    left = item.x + item.w - int(width);
+                else if (item.align == int(report::Alignment::Center))
+                    left = item.x + (item.w - int(width)) / 2;
+                texts.push_back({left, left + int(width), item.y, item.y + item.h, text});
+            }
+            for (const Extent& t : texts) {
+                EXPECT_GE(t.left, margin - 1) << c.name << ": " << t.text.toStdString();
+                EXPECT_LE(t.right, page.width - margin + 1)
+                    << c.name << ": " << t.text.toStdString();
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const Extent& a = texts[i];
+                    const Extent& b = texts[j];
+                    const bool across = a.left < b.right && b.left < a.right;
+                    const bool down = a.top < b.bottom - 2 && b.top < a.bottom - 2;
+                    EXPECT_FALSE(across && down)
+                        << c.name << " page " << page.number << ": \"" << a.text.toStdString()
+                        << "\" and \"" << b.text.toStdString() << "\"";
+                }
+        }
+    }
+}
+
+// One window prints many runs: each re-derives the switches from its own
+// panel, whatever the run before left.
+TEST(ShippingLayouts, EachRunTakesItsSwitchesFromItsPanel) {
+    Session s;
+    Window w(Version::V1);
+    auto sintetico = [&](const std::function<void(ShippingPanelState&)>& fill) {
+        return w
+            .Pages(panelOf(s, 1, Version::V1,
+                           [&](ShippingPanelState& p) {
+                               p.printType = PrintType::Sintetico;
+                               fill(p);
+                           }))
+            .join(q("\f"));
+    };
+    // Order block and notes first...
+    const QString withBlock = sintetico([](ShippingPanelState& p) {
+        p.pedido = {true, 123};
+        p.imprimirObservacao = true;
+        p.codRastreabilidade = true;
+    });
+    EXPECT_TRUE(withBlock.contains(q("Motorista:\t101\t-\tAna Oliveira Ribeiro")));
+    EXPECT_TRUE(withBlock.contains(q("Rastreabilidade - Abate")));
+    // ...then neither: no block, no notes, the validity column.
+    const QString plain = sintetico([](ShippingPanelState& p) { p.romaneio = {true, 500}; });
+    EXPECT_FALSE(plain.contains(q("Motorista:")));
+    EXPECT_FALSE(plain.contains(q("Observação:")));
+    EXPECT_FALSE(plain.contains(q("Rastreabilidade - Abate")));
+    EXPECT_TRUE(plain.contains(q("Validade")));
+    // The packing-list notes come with the option, one line per order.
+    const QString notes = sintetico([](ShippingPanelState& p) {
+        p.romaneio = {true, 500};
+        p.imprimirObservacao = true;
+    });
+    EXPECT_TRUE(notes.contains(q("Observação:\t(Pedido: 123) Entregar pela manhã.")));
+    EXPECT_TRUE(notes.contains(q("\n(Pedido: 124) \n"))) << "an order without notes";
+    // An analytic run with traceability after all that.
+    const QString analytic = w.Pages(panelOf(s, 1, Version::V1, [](ShippingPanelState& p) {
+                                  p.romaneio = {true, 500};
+                                  p.codRastreabilidade = true;
+                              })).join(q("\f"));
+    EXPECT_TRUE(analytic.contains(q("Rastreabilidade - Abate")));
+    EXPECT_TRUE(analytic.contains(q("0123.050324.ØØØØ")));
+}
+
+// The panel's title prints on the layout of the panel's print type only; the
+// other layout keeps the title it had.
+TEST(ShippingLayouts, TheTitleGoesToTheChosenLayoutOnly) {
+    Session s;
+    Window w(Version::V1);
+    auto print = [&](PrintType type, const char* title) {
+        return w
+            .Pages(panelOf(s, 1, Version::V1,
+                           [&](ShippingPanelState& p) {
+                               p.printType = type;
+                               p.romaneio = {true, 500};
+                               p.nomeRelatorio = q(title);
+                           }))
+            .front()
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    auto title = [&](report::Report& r, const char* name) {
+        return r.ComponentByName<report::Label>(q(name)).Caption();
+    };
+    EXPECT_EQ(q("Sintético de Março"), print(PrintType::Sintetico, "Sintético de Março"));
+    EXPECT_EQ(q("Conferência de Expedição - Analítico"),
+              title(w.layouts.ppAnalitico(), "ppLabel2"));
+    EXPECT_EQ(q("Analítico de Março"), print(PrintType::Analitico, "Analítico de Março"));
+    EXPECT_EQ(q("Sintético de Março"), title(w.layouts.ppSintetico(), "ppLabel1"));
+}
+
+// The logo of the session's company is read once per window; a logo that is
+// not a picture leaves the header without one and the report prints.
+TEST(ShippingLayouts, LogoIsReadOnceAndItsFailureOnlyLeavesItOut) {
+    Session s;
+    auto select = [](int company) {
+        db::TQuery q1;
+        q1.SetDatabaseName(q("Data_Base"));
+        q1.SQL().Add(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(%1); END;").arg(company));
+        q1.ExecSQL();
+    };
+    const ShippingPanelState panel = panelOf(s, 1, Version::V1, [](ShippingPanelState& p) {
+        p.romaneio = {true, 500};
+    });
+
+    select(1);
+    Window w(Version::V1);
+    w.Pages(panel);
+    const QImage first =
+        w.layouts.ppAnalitico().ComponentByName<report::Image>(q("ppImage1")).Picture();
+    ASSERT_FALSE(first.isNull());
+    select(6); // a company whose logo is not a bitmap
+    w.Pages(panel);
+    EXPECT_EQ(
+        first.cacheKey(),
+        w.layouts.ppAnalitico().ComponentByName<report::Image>(q("ppImage1")).Picture().cacheKey())
+        << "read once per window";
+
+    Window other(Version::V1);
+    const QStringList pages = other.Pages(panel);
+    EXPECT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(other.layouts.ppAnalitico()
+                    .ComponentByName<report::Image>(q("ppImage1"))
+                    .Picture()
+                    .isNull());
+    select(1);
+}
+
+// Version 1's production-date headings follow the panel's choice; version 2
+// has its own fixed headings.
+TEST(ShippingLayouts, ProductionDateHeadingFollowsThePanelInVersionOne) {
+    db::TQuery main, summary;
+    ShippingLayouts v1(Version::V1, main, summary);
+    auto heading = [](ShippingLayouts& l, const char* report, const char* name) {
+        report::Report& r =
+            QLatin1String(report) == QLatin1String("a") ? l.ppAnalitico() : l.ppSintetico();
+        return r.ComponentByName<report::Label>(q(name)).Caption();
+    };
+    v1.cxColunaPropertiesChange(1);
+    EXPECT_EQ(q("Data Produção"), heading(v1, "a", "ppLabel16"));
+    EXPECT_EQ(q("Data Produção"), heading(v1, "s", "ppLabel117"));
+    v1.cxColunaPropertiesChange(0);
+    EXPECT_EQ(q("Desossa/Embalagem"), heading(v1, "a", "ppLabel16"));
+    EXPECT_EQ(q("Desossa/Embalagem"), heading(v1, "s", "ppLabel117"));
+}

@@ -1,0 +1,209 @@
+// `expedicao report --pdf` and `--text` run as the program they are: the same
+// report the window prints for the same panel, its totals those of the rows
+// `--rows` gives, and no file at all when there is nothing to print or the
+// file cannot be written.
+#include "HostProgram.h"
+#include "ShippingLayouts.h"
+#include "ShippingQueries.h"
+#include "ShippingReportRoad.h"
+#include "ShippingStandIn.h"
+#include "StandInDatabase.h"
+#include "core/FormatSettings.h"
+#include "db/Query.h"
+#include "report/Devices.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace shipping_test;
+
+namespace {
+
+QString q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The program on the shared sample, with Brazilian number separators (the
+// separators come from the user's locale, as the tests pin them in process).
+ProgramOutcome runReport(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(q("EXPEDICAO_PASSWORD"), standin::UserPassword());
+    env.insert(q("LC_ALL"), q("pt_BR.UTF-8"));
+    return RunProgram(
+        QStringLiteral(EXPEDICAO_HOST_BINARY),
+        QStringList{q("report"), q("--db"), SharedSample(), q("--user"), q("DEMO")} + args, env);
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The footer's print time differs between runs.
+QString withoutPrintTime(QString text) {
+    static const QRegularExpression when(
+        q("\\t\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d(:\\d\\d)?)?\\t"));
+    return text.replace(when, q("\t<data e hora>\t"));
+}
+
+QString tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// The file holds the report the window prints for the same panel: the same
+// layout, filter summary with the looked-up names, user and totals. The PDF
+// has the same pages, in fonts with Arial's metrics.
+TEST(ReportOutput, TheCommandWritesTheWindowsReport) {
+    struct Case {
+        QStringList args;
+        Version version;
+        std::function<void(ShippingPanelState&)> fill;
+    };
+    const Case cases[] = {
+        {{"--packing-list", "500", "--traceability", "--notes"},
+         Version::V1,
+         [](ShippingPanelState& p) {
+             p.romaneio = {true, 500};
+             p.codRastreabilidade = true;
+             p.imprimirObservacao = true;
+         }},
+        {{"--v2", "--synthetic", "--order", "123", "--notes"},
+         Version::V2,
+         [](ShippingPanelState& p) {
+             p.printType = PrintType::Sintetico;
+             p.pedido = {true, 123};
+             p.imprimirObservacao = true;
+         }},
+    };
+    QTemporaryDir dir;
+    Session s;
+    for (const Case& c : cases) {
+        const QString text = dir.filePath(q("r.txt"));
+        const QString pdf = dir.filePath(q("r.pdf"));
+        const ProgramOutcome t = runReport(c.args + QStringList{q("--text"), text});
+        ASSERT_EQ(0, t.exitCode) << t.err.toStdString();
+        EXPECT_TRUE(t.out.isEmpty());
+        const ProgramOutcome p = runReport(c.args + QStringList{q("--pdf"), pdf});
+        ASSERT_EQ(0, p.exitCode) << p.err.toStdString();
+
+        // The window's road and layouts, in this process.
+        ShippingPanelState panel = s.Panel(1, c.version);
+        c.fill(panel);
+        panel.empresa = RazaoSocialNaLista(c.version, 1);
+        panel.nomeRelatorio = panel.Sintetico() ? q("Conferência de Expedição - Sintético")
+                                                : q("Conferência de Expedição - Analítico");
+        PreencheNomes(panel);
+        db::TQuery main, summary;
+        main.SetDatabaseName(q("Data_Base"));
+        summary.SetDatabaseName(q("Data_Base"));
+        ShippingLayouts layouts(c.version, main, summary);
+        const ShippingReportRoad::Result r = ShippingReportRoad::Run(panel, main, summary);
+        ASSERT_EQ(ShippingReportRoad::Outcome::Ready, r.outcome);
+        layouts.AplicaChaves(panel);
+        report::TextDevice window;
+        layouts.Report(r.choice.layout).PrintToDevice(window);
+
+        const QString written = readText(text);
+        EXPECT_EQ(withoutPrintTime(window.Text()).toStdString(),
+                  withoutPrintTime(written).toStdString());
+
+        const QStringList pdfPages = tool(q("pdftotext"), {q("-layout"), pdf, q("-")})
+                                         .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        const int pages = static_cast<int>(window.Pages().size());
+        ASSERT_EQ(pages, pdfPages.size() - (pdfPages.last().trimmed().isEmpty() ? 1 : 0));
+        for (int i = 0; i < pages; ++i) {
+            EXPECT_TRUE(
+                pdfPages[i].contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(pages)));
+            EXPECT_TRUE(pdfPages[i].contains(q("Usuário: DEMO")));
+        }
+        EXPECT_TRUE(pdfPages.join(' ').contains(window.Pages().front().section('\n', 0, 0)));
+        const QString fonts = tool(q("pdffonts"), {pdf});
+        EXPECT_TRUE(fonts.contains(q("LiberationSans"))) << fonts.toStdString();
+    }
+}
+
+// The report's total is the sum of the rows that --rows prints for the same
+// options.
+TEST(ReportOutput, TotalsAreThoseOfTheRowsCommand) {
+    QTemporaryDir dir;
+    const QStringList options[] = {
+        {"--packing-list", "500"},
+        {"--packing-list", "500", "--synthetic", "--traceability", "--break-by-order"},
+        {"--v2", "--packing-list", "500", "--movement", "01/03/2024 00:00:00..31/03/2024 23:59:59"},
+    };
+    const FormatSettings brazil = FormatSettings::BrazilianPortuguese();
+    for (const QStringList& args : options) {
+        const ProgramOutcome rows = runReport(args + QStringList{q("--rows")});
+        ASSERT_EQ(0, rows.exitCode) << rows.err.toStdString();
+        const QStringList lines = rows.out.split(QLatin1Char('\n'));
+        const QStringList header = lines.front().split(QLatin1Char('\t'));
+        double total[4] = {};
+        const char* fields[] = {"PESO", "PESO_BRUTO", "QTDE_LOTE", "QUANTIDADE"};
+        for (int i = 1; i < lines.size() && !lines[i].isEmpty(); ++i) {
+            const QStringList cells = lines[i].split(QLatin1Char('\t'));
+            for (int f = 0; f < 4; ++f)
+                total[f] += cells.value(header.indexOf(q(fields[f]))).toDouble();
+        }
+        const QString path = dir.filePath(q("t.txt"));
+        const ProgramOutcome printed = runReport(args + QStringList{q("--text"), path});
+        ASSERT_EQ(0, printed.exitCode) << printed.err.toStdString();
+        const QString grand = args.contains(q("--v2")) ? q("TOTAL\t") : q("Total Geral:\t");
+        const QString text = readText(path);
+        const qsizetype at = text.indexOf(grand);
+        ASSERT_GE(at, 0) << args.join(' ').toStdString();
+        const QString line = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+        const QString weight = q("#,0.000;-#,0.000");
+        EXPECT_EQ(QStringList({grand.chopped(1), FormatFloat(weight, total[0], brazil),
+                               FormatFloat(weight, total[1], brazil), FloatToStr(total[2], brazil),
+                               FloatToStr(total[3], brazil)}),
+                  line.split(QLatin1Char('\t')))
+            << args.join(' ').toStdString();
+    }
+}
+
+// Nothing to print, a file that cannot be written, bad usage: a message, an
+// exit status, and no file, not even a partial or temporary one.
+TEST(ReportOutput, NoFileWithoutAReport) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(q("r.pdf"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--company", "3", "--packing-list", "530", "--pdf", pdf},
+         1,
+         "Não há nada para Imprimir ou Usuário sem permissões!\nPor favor verifique"},
+        {{"--v2", "--company", "3", "--packing-list", "530", "--pdf", pdf},
+         1,
+         "Não há nada para Imprimir!!!"},
+        {{"--v2", "--packing-list", "987654", "--text", pdf}, 1, "Não há nada para Imprimir!!!"},
+        {{"--packing-list", "500", "--pdf", dir.filePath(q("no/such/folder/r.pdf"))},
+         1,
+         "no/such/folder/r.pdf"},
+        {{"--packing-list", "500", "--pdf", dir.path()}, 1, "Não foi possível gravar o arquivo"},
+        {{"--packing-list", "500", "--pdf", pdf, "--rows"}, 2, "give one of"},
+        {{"--packing-list", "500", "--pdf"}, 2, "--pdf"},
+    };
+    for (const Case& c : cases) {
+        const ProgramOutcome r = runReport(c.args);
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(q(c.message))) << c.args.join(' ').toStdString() << "\n"
+                                                  << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << c.args.join(' ').toStdString();
+    }
+}
