@@ -1874,8 +1874,9 @@ private:
         return t;
     }
 
-    // ora_arith calls for a chain: sums regroup freely (chunks, then the
-    // chunks' sums, as a tree); products and quotients carry on in order.
+    // ora_arith calls for a chain: sums and products regroup freely (chunks,
+    // then the chunks' results, as a tree); a chain with quotients carries on
+    // in order, a call per 98 terms, so SQLite takes some thousands of them.
     static QString chainSql(const QStringList& terms, const QString& ops) {
         constexpr qsizetype kArgs = 99; // below SQLite's limit on a function's arguments
         auto call = [](const QString& o, const QStringList& args) {
@@ -1884,7 +1885,8 @@ private:
         const qsizetype n = terms.size();
         if (n <= kArgs)
             return call(ops, terms);
-        if (ops[0] == QLatin1Char('+')) {
+        if (ops[0] == QLatin1Char('+') || !ops.contains(QLatin1Char('/'))) {
+            const QChar join = ops[0];
             QStringList level;
             for (qsizetype i = 0; i < n; i += kArgs)
                 level << call(ops.mid(i, kArgs), terms.mid(i, kArgs));
@@ -1892,9 +1894,8 @@ private:
                 QStringList next;
                 for (qsizetype i = 0; i < level.size(); i += kArgs) {
                     const QStringList group = level.mid(i, kArgs);
-                    next << (group.size() == 1
-                                 ? group[0]
-                                 : call(QString(group.size(), QLatin1Char('+')), group));
+                    next << (group.size() == 1 ? group[0]
+                                               : call(QString(group.size(), join), group));
                 }
                 level = next;
             }
