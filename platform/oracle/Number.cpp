@@ -231,7 +231,8 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
     if (text[i] == '+' || text[i] == '-')
         neg = text[i++] == '-';
     u128 coef = 0;
-    int kept = 0;      // significant digits in coef (at most 39)
+    int kept = 0;      // significant digits in coef (at most 38)
+    int dropped = -1;  // the first digit past them, which decides the rounding
     int exp = 0;       // adjustment of the exponent for the digits kept
     bool digits = false, point = false;
     for (; i < n; ++i) {
@@ -243,13 +244,16 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
                     --exp;
                 continue;
             }
-            if (kept < 39) {
+            if (kept < kPrecision) {
                 coef = coef * 10 + static_cast<unsigned>(c - '0');
                 ++kept;
                 if (point)
                     --exp;
-            } else if (!point) {
-                ++exp; // digits past the 39th only move the point
+            } else {
+                if (dropped < 0)
+                    dropped = c - '0';
+                if (!point)
+                    ++exp; // digits past the 38th only move the point
             }
         } else if (c == '.' && !point) {
             point = true;
@@ -281,6 +285,8 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
         out = Number();
         return true;
     }
+    if (dropped >= 5)
+        ++coef; // half away from zero; 10^38 is taken care of by make
     out = make(neg, coef, exp);
     return true;
 }

@@ -832,7 +832,9 @@ private:
         src.hasAlias = !f->alias.isEmpty();
         src.emitAlias = uniqueAlias(src.alias);
         if (dual) {
-            src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\")");
+            // The LIMIT keeps SQLite from pushing the WHERE's terms down into
+            // it one by one (a chain as deep as the terms are many).
+            src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\" LIMIT 1)");
             src.cols.push_back(
                 {QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
             return src;
@@ -1151,7 +1153,7 @@ private:
         sql += list.join(QStringLiteral(", "));
         sql += QStringLiteral(" FROM ") + fromClause(scope, joinSql, ansi, where);
         if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+            sql += QStringLiteral(" WHERE ") + balanced(where, QStringLiteral(" AND "));
         if (!groups.isEmpty())
             sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
         if (!having.isEmpty())
