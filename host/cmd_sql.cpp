@@ -162,7 +162,9 @@ int runSql(const QStringList& args) {
         dialect->Session().exactNumbers = true;
     Console console(*connection);
     // The normal end of the input commits, as Oracle's console does on exit.
-    const auto finish = [&](bool ok) { return console.Run(QStringLiteral("COMMIT")) && ok ? 0 : 1; };
+    const auto finish = [&](bool ok) {
+        return console.Run(QStringLiteral("COMMIT")) && ok ? 0 : 1;
+    };
     if (haveStatement)
         return finish(console.Run(ora::StatementText(statement)));
 

@@ -387,8 +387,8 @@ void SqliteStatement::Execute(const std::vector<BoundValue>& params, ExecuteFor 
     // inside a savepoint when there are several of them or a native action
     // (which may run several statements of its own).
     const std::size_t commandSteps = forRows ? tr->steps.size() - 1 : tr->steps.size();
-    const bool atomic = tr->grouped && (commandSteps > 1 ||
-                                        (commandSteps == 1 && tr->steps.front().native));
+    const bool atomic =
+        tr->grouped && (commandSteps > 1 || (commandSteps == 1 && tr->steps.front().native));
     if (atomic) {
         exec("SAVEPOINT expedicao_statement");
         try {

@@ -156,7 +156,7 @@ enum class SK {
     Block,
     SetRole,
     Commit,
-    Rollback, // role: the savepoint of ROLLBACK TO, empty for a whole rollback
+    Rollback,  // role: the savepoint of ROLLBACK TO, empty for a whole rollback
     Savepoint, // role: its name
     AlterSession,
     ProcedureCall, // a statement inside a block

@@ -147,8 +147,8 @@ quint64 Dialect::rightsEpoch() {
         sqlite3_reset(dataVersion_);
     }
     const qint64 changes = sqlite3_total_changes64(db_);
-    if (dataVersion != dataVersionSeen_ || changes != changesSeen_ ||
-        rolesChanged_ != rolesSeen_ || routines_.Generation() != generationSeen_) {
+    if (dataVersion != dataVersionSeen_ || changes != changesSeen_ || rolesChanged_ != rolesSeen_ ||
+        routines_.Generation() != generationSeen_) {
         dataVersionSeen_ = dataVersion;
         changesSeen_ = changes;
         rolesSeen_ = rolesChanged_;
@@ -210,9 +210,9 @@ size_t Dialect::rollbackTo(const QString& name) {
         savepoints_.resize(i + 1);
         return i;
     }
-    RaiseOracleError(1086,
-                     QStringLiteral("savepoint '%1' never established in this session or is invalid")
-                         .arg(name));
+    RaiseOracleError(
+        1086,
+        QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
 }
 
 namespace {

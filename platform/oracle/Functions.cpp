@@ -56,8 +56,9 @@ std::string& scratch() {
 }
 
 [[noreturn]] void notANumber(const char* got) {
-    RaiseOracleError(932,
-                     QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(QLatin1String(got)));
+    RaiseOracleError(
+        932,
+        QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(QLatin1String(got)));
 }
 
 // A NUMBER argument exactly: numbers in any of their forms, texts converted as
@@ -1396,7 +1397,8 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
             Number n;
             if (t == SQLITE_TEXT && Number::Parse(textOf(v), n))
                 return n.ToDouble();
-            if (t == SQLITE_BLOB && Number::Decode(sqlite3_value_blob(v), sqlite3_value_bytes(v), n))
+            if (t == SQLITE_BLOB &&
+                Number::Decode(sqlite3_value_blob(v), sqlite3_value_bytes(v), n))
                 return n.ToDouble();
         }
         RaiseOracleError(
@@ -1410,8 +1412,8 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
     case OraType::Text:
         if (t == SQLITE_INTEGER)
             return QString::number(sqlite3_value_int64(v));
-        if (t == SQLITE_FLOAT || (t == SQLITE_BLOB && Number::IsEncoded(sqlite3_value_blob(v),
-                                                                           sqlite3_value_bytes(v))))
+        if (t == SQLITE_FLOAT ||
+            (t == SQLITE_BLOB && Number::IsEncoded(sqlite3_value_blob(v), sqlite3_value_bytes(v))))
             return decimalOf(v).ToText();
         return textOf(v);
     case OraType::Blob:

@@ -55,10 +55,10 @@ const char* const kKeywords[] = {
     "OF",        "OFFSET",    "ON",        "OR",       "ORDER",    "OUTER",     "OVER",
     "PARTITION", "PIVOT",     "PRECISION", "PRIOR",    "RAISE",    "RANGE",     "REPLACE",
     "RETURN",    "RETURNING", "RIGHT",     "ROLE",     "ROLLBACK", "ROLLUP",    "ROWS",
-    "SAMPLE",    "SAVEPOINT", "SELECT",    "SESSION",   "SET",      "SOME",     "START",     "TABLE",
-    "THEN",      "TIMESTAMP", "TO",        "TRAILING", "TRIM",     "UNION",     "UNIQUE",
-    "UNPIVOT",   "UPDATE",    "USING",     "VALUES",   "VIEW",     "WHEN",      "WHERE",
-    "WHILE",     "WINDOW",    "WITH",      "WITHIN",   "WORK"};
+    "SAMPLE",    "SAVEPOINT", "SELECT",    "SESSION",  "SET",      "SOME",      "START",
+    "TABLE",     "THEN",      "TIMESTAMP", "TO",       "TRAILING", "TRIM",      "UNION",
+    "UNIQUE",    "UNPIVOT",   "UPDATE",    "USING",    "VALUES",   "VIEW",      "WHEN",
+    "WHERE",     "WHILE",     "WINDOW",    "WITH",     "WITHIN",   "WORK"};
 
 struct KeywordTable {
     QHash<QStringView, int> ids;

@@ -31,9 +31,8 @@ const u128* pow10() {
     return p.v;
 }
 
-const double kPow10d[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double kPow10d[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 int digitsOf(u128 c) {
     if (c == 0)
@@ -231,9 +230,9 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
     if (text[i] == '+' || text[i] == '-')
         neg = text[i++] == '-';
     u128 coef = 0;
-    int kept = 0;      // significant digits in coef (at most 38)
-    int dropped = -1;  // the first digit past them, which decides the rounding
-    int exp = 0;       // adjustment of the exponent for the digits kept
+    int kept = 0;     // significant digits in coef (at most 38)
+    int dropped = -1; // the first digit past them, which decides the rounding
+    int exp = 0;      // adjustment of the exponent for the digits kept
     bool digits = false, point = false;
     for (; i < n; ++i) {
         const char c = text[i];

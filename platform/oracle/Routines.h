@@ -176,9 +176,9 @@ public:
     using LogonHandler = std::function<void(SessionState& state, const QString& password)>;
     // Checks SET ROLE <role> IDENTIFIED BY <password> (role upper-cased; the
     // password as written, quotes removed). On success the dialect sets
-    // state.roles to that role alone. Throws OracleError(1979, "missing or invalid password for role
-    // 'X'") or OracleError(1924, "role 'X' not granted or does not exist") to
-    // refuse. Without a handler every role is accepted.
+    // state.roles to that role alone. Throws OracleError(1979, "missing or invalid password for
+    // role 'X'") or OracleError(1924, "role 'X' not granted or does not exist") to refuse. Without
+    // a handler every role is accepted.
     using RoleHandler =
         std::function<void(SessionState& state, const QString& role, const QString& password)>;
     // Checks that the session may do `privilege` on `object` (a table or view

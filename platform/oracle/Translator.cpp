@@ -82,7 +82,7 @@ struct Col {
     QString sqlName; // name in the emitted SQL
     OraType type = OraType::Unknown;
     const CatalogColumn* catalog = nullptr; // a table's column
-    int intDigits = -1, scale = -1;        // as TE
+    int intDigits = -1, scale = -1;         // as TE
     bool narrow = false;
     bool nullLiteral = false; // a bare NULL: its type comes from the other branches
 };
@@ -1358,8 +1358,8 @@ private:
                 parts << expr(a, inner).sql;
             TE t;
             t.type = OraType::Number;
-            t.sql = balanced(parts, e->kind == EK::And ? QStringLiteral(" AND ")
-                                                      : QStringLiteral(" OR "));
+            t.sql = balanced(parts,
+                             e->kind == EK::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
             return t;
         }
         case EK::Not: {
@@ -1564,9 +1564,8 @@ private:
             return QStringLiteral("ora_num('%1')").arg(n.ToText());
         }
         const std::string bytes = n.Encode();
-        return QStringLiteral("X'%1'").arg(
-            QString::fromLatin1(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                                    .toHex()));
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex()));
     }
 
     static void setBounds(TE& t, const Number& n) {
@@ -1674,7 +1673,8 @@ private:
             }
             if (!found)
                 continue;
-            TE t = columnValue(*col, quote(found->emitAlias) + QLatin1Char('.') + quote(col->sqlName));
+            TE t =
+                columnValue(*col, quote(found->emitAlias) + QLatin1Char('.') + quote(col->sqlName));
             e->isColumn = true;
             if (depth == 0)
                 e->ref = 1;
@@ -2417,11 +2417,11 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         for (const TE& x : coerced)
             parts.push_back(&x);
         const bool greatest = fn == QLatin1String("GREATEST");
-        TE r = result(callOf(exact ? (greatest ? QStringLiteral("ora_greatest")
-                                               : QStringLiteral("ora_least"))
-                                   : (greatest ? QStringLiteral("max") : QStringLiteral("min")),
-                             list),
-                      t);
+        TE r = result(
+            callOf(exact ? (greatest ? QStringLiteral("ora_greatest") : QStringLiteral("ora_least"))
+                         : (greatest ? QStringLiteral("max") : QStringLiteral("min")),
+                   list),
+            t);
         mergeBounds(r, parts);
         return r;
     }
@@ -2461,9 +2461,9 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     if (fn == QLatin1String("INSTR")) {
         args(2, 4);
         if (n == 2)
-            return whole(result(
-                QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql),
-                OraType::Number));
+            return whole(
+                result(QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql),
+                       OraType::Number));
         QStringList list{asText(a[0]).sql, asText(a[1]).sql};
         for (size_t i = 2; i < n; ++i)
             list << asNumber(a[i]).sql;

@@ -32,7 +32,7 @@ struct Translation {
         Block,
         SetRole,
         Commit,
-        Rollback, // name: the savepoint of ROLLBACK TO, empty for the whole transaction
+        Rollback,  // name: the savepoint of ROLLBACK TO, empty for the whole transaction
         Savepoint, // name: the savepoint
         AlterSession,
         CreateView

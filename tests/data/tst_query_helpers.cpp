@@ -6,8 +6,8 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 

@@ -33,14 +33,16 @@ TEST(Number, ArithmeticIsExactWhereBinaryFloatingPointIsNot) {
     const Case cases[] = {
         {"0.1", '+', "0.2", ".3"},
         {"12345678901234567", '+', "1", "12345678901234568"},
-        {"99999999999999999999999999999999999999", '+', "1", "100000000000000000000000000000000000000"},
+        {"99999999999999999999999999999999999999", '+', "1",
+         "100000000000000000000000000000000000000"},
         {"1.1", '*', "1.1", "1.21"},
         {"0.3", '-', "0.1", ".2"},
         {"1", '/', "3", ".3333333333333333333333333333333333333333"},
         {"2", '/', "3", ".6666666666666666666666666666666666666667"},
         {"10", '/', "4", "2.5"},
         {"-7.5", '/', "2.5", "-3"},
-        {"123456789012345678901234567890", '*', "1000000000", "123456789012345678901234567890000000000"},
+        {"123456789012345678901234567890", '*', "1000000000",
+         "123456789012345678901234567890000000000"},
         {"1E-130", '*', "0.1", "0"},
         {"1", '+', "1E-50", "1"},
         {"1E+50", '-', "1", "1E+50"}, // 50 nines round to 38 digits
@@ -52,9 +54,9 @@ TEST(Number, ArithmeticIsExactWhereBinaryFloatingPointIsNot) {
         // Oracle's text keeps 38 significant digits; the quotients above are
         // written with 40 to show the rounding of the last one.
         const Number expected = num(c.expected);
-        EXPECT_TRUE(r == expected) << c.a << ' ' << c.op << ' ' << c.b << " gave "
-                                   << text(r).toStdString() << " not "
-                                   << text(expected).toStdString();
+        EXPECT_TRUE(r == expected)
+            << c.a << ' ' << c.op << ' ' << c.b << " gave " << text(r).toStdString() << " not "
+            << text(expected).toStdString();
     }
 }
 
@@ -87,12 +89,8 @@ TEST(Number, RoundingIsHalfAwayFromZeroOnTheDecimalDigits) {
     };
     const Case cases[] = {
         {"2.675", 2, "2.68", "2.67"}, // 2.675 is below 2.675 as a double
-        {"-2.675", 2, "-2.68", "-2.67"},
-        {"1.005", 2, "1.01", "1"},
-        {"0.5", 0, "1", "0"},
-        {"-0.5", 0, "-1", "0"},
-        {"1250", -2, "1300", "1200"},
-        {"49", -2, "0", "0"},
+        {"-2.675", 2, "-2.68", "-2.67"}, {"1.005", 2, "1.01", "1"},    {"0.5", 0, "1", "0"},
+        {"-0.5", 0, "-1", "0"},          {"1250", -2, "1300", "1200"}, {"49", -2, "0", "0"},
         {"9.99", 1, "10", "9.9"},
     };
     for (const Case& c : cases) {
@@ -105,10 +103,19 @@ TEST(Number, RoundingIsHalfAwayFromZeroOnTheDecimalDigits) {
 }
 
 TEST(Number, OrderAndItsSortKeyAgree) {
-    const char* const ordered[] = {"-1E+100", "-12345678901234567890.5", "-1", "-0.5",
-                                   "-0.05",   "0",                         "1E-100",
-                                   "0.05",    "0.5",                       "1",
-                                   "1.5",     "12345678901234567890.5",    "12345678901234567891",
+    const char* const ordered[] = {"-1E+100",
+                                   "-12345678901234567890.5",
+                                   "-1",
+                                   "-0.5",
+                                   "-0.05",
+                                   "0",
+                                   "1E-100",
+                                   "0.05",
+                                   "0.5",
+                                   "1",
+                                   "1.5",
+                                   "12345678901234567890.5",
+                                   "12345678901234567891",
                                    "1E+100"};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
         const Number a = num(ordered[i]), b = num(ordered[i + 1]);
@@ -156,7 +163,8 @@ TEST_F(Numbers, SqlArithmeticAndComparisonAreDecimal) {
         {"SELECT TO_CHAR(ROUND(2.675, 2)) || ' ' || TO_CHAR(TRUNC(-2.675, 2)) FROM dual",
          "2.68 -2.67"},
         {"SELECT TO_CHAR(1/3, 'FM0.000000') FROM dual", "0.333333"},
-        {"SELECT TO_CHAR(123456789012345678901234567.5, 'FM999999999999999999999999999.9') FROM dual",
+        {"SELECT TO_CHAR(123456789012345678901234567.5, 'FM999999999999999999999999999.9') FROM "
+         "dual",
          "123456789012345678901234567.5"},
         {"SELECT TO_CHAR(POWER(2, 100)) FROM dual", "1267650600228229401496703205376"},
         {"SELECT TO_CHAR(MOD(12345678901234567891, 10)) FROM dual", "1"},
@@ -173,17 +181,19 @@ TEST_F(Numbers, SqlArithmeticAndComparisonAreDecimal) {
 }
 
 TEST_F(Numbers, SumAndAverageAreExact) {
-    Raw(QStringLiteral("CREATE TABLE \"KORVU.MEDIDA\"(ID NUMBER(4), V NUMBER);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)"
-                       " INSERT INTO \"KORVU.MEDIDA\" SELECT i, 0.1 FROM n;"));
+    Raw(QStringLiteral(
+        "CREATE TABLE \"KORVU.MEDIDA\"(ID NUMBER(4), V NUMBER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)"
+        " INSERT INTO \"KORVU.MEDIDA\" SELECT i, 0.1 FROM n;"));
     EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(SUM(v)) FROM korvu.medida")), "1");
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu.medida HAVING SUM(v) = 1")), "10");
     EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(AVG(id)) FROM korvu.medida WHERE id <= 3")), "2");
     EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(AVG(id)) FROM korvu.medida WHERE id IN (1, 2)")),
               "1.5");
-    EXPECT_EQ(Text(QStringLiteral(
-                  "SELECT TO_CHAR(MAX(s)) FROM (SELECT SUM(v) OVER (ORDER BY id) s FROM korvu.medida)")),
-              "1");
+    EXPECT_EQ(
+        Text(QStringLiteral(
+            "SELECT TO_CHAR(MAX(s)) FROM (SELECT SUM(v) OVER (ORDER BY id) s FROM korvu.medida)")),
+        "1");
     // Reports still get doubles: the nearest one to the exact result.
     const auto r = Run(QStringLiteral("SELECT SUM(v) s, AVG(v) a FROM korvu.medida"));
     ASSERT_EQ(r.rows.size(), 1u);
@@ -194,7 +204,8 @@ TEST_F(Numbers, SumAndAverageAreExact) {
 TEST_F(Numbers, ColumnsKeepEveryDigitAndOrderExactly) {
     Raw(QStringLiteral("CREATE TABLE \"KORVU.MEDIDA\"(ID NUMBER(4), V NUMBER, C NUMBER(6,2))"));
     const char* const values[] = {"12345678901234567890.123", "-0.000000000000000001", "0.1",
-                                  "12345678901234567890.122", "99999999999999999999999999999999999999"};
+                                  "12345678901234567890.122",
+                                  "99999999999999999999999999999999999999"};
     for (int i = 0; i < 5; ++i)
         Run(QStringLiteral("INSERT INTO korvu.medida (id, v) VALUES (%1, %2)")
                 .arg(i)
@@ -203,11 +214,12 @@ TEST_F(Numbers, ColumnsKeepEveryDigitAndOrderExactly) {
     QStringList order;
     for (const QVariantList& row : r.rows)
         order << row[0].toString();
-    EXPECT_EQ(order, (QStringList{"-.000000000000000001", ".1", "12345678901234567890.122",
-                                  "12345678901234567890.123",
-                                  "99999999999999999999999999999999999999"}));
-    EXPECT_EQ(Text(QStringLiteral("SELECT id FROM korvu.medida WHERE v = 12345678901234567890.123")),
-              "0");
+    EXPECT_EQ(order,
+              (QStringList{"-.000000000000000001", ".1", "12345678901234567890.122",
+                           "12345678901234567890.123", "99999999999999999999999999999999999999"}));
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT id FROM korvu.medida WHERE v = 12345678901234567890.123")),
+        "0");
     EXPECT_EQ(Text(QStringLiteral("SELECT id FROM korvu.medida WHERE v > 12345678901234567890.122 "
                                   "AND v < 1E+30")),
               "0");
@@ -221,11 +233,11 @@ TEST_F(Numbers, ColumnsKeepEveryDigitAndOrderExactly) {
 }
 
 TEST_F(Numbers, BoundDoublesAreTheDecimalsTheyStandFor) {
-    const ora::Binds binds = {{QStringLiteral("A"), 0.1}, {QStringLiteral("B"), 0.2},
-                              {QStringLiteral("C"), 0.1 + 0.2}};
-    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE :a + :b = 0.3 AND :c = 0.3"),
-                   binds),
-              "1");
+    const ora::Binds binds = {
+        {QStringLiteral("A"), 0.1}, {QStringLiteral("B"), 0.2}, {QStringLiteral("C"), 0.1 + 0.2}};
+    EXPECT_EQ(
+        Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE :a + :b = 0.3 AND :c = 0.3"), binds),
+        "1");
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM dual WHERE :a + :b = :c"), binds), "1");
     EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(:t * 2) FROM dual"),
                    {{QStringLiteral("T"), QStringLiteral("12345678901234567890.5")}}),
@@ -276,7 +288,8 @@ TEST_F(Numbers, LongFlatChainsAreTakenWhole) {
                         3000)),
          "1"},
         {QStringLiteral("SELECT LENGTH(%1) FROM dual")
-             .arg(chain(QStringLiteral("'a'"), QStringLiteral(" || "), QStringLiteral("'b'"), 3000)),
+             .arg(
+                 chain(QStringLiteral("'a'"), QStringLiteral(" || "), QStringLiteral("'b'"), 3000)),
          "3001"},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ QString hashOf(const QString& path, const char* sql) {
 
 TEST(SampleDbCommand, TakesThePasswordsFromTheEnvironmentOrTheDemoDefaults) {
     using oracle::server::VerifyPassword;
-    const char* const user = "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'";
+    const char* const user =
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'";
     const char* const role =
         "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'";
 

@@ -159,7 +159,9 @@ TEST(Rights, EachRefusalAndGrantAsOracleWordsIt) {
           QStringLiteral("SELECT KORVU.PKG_KORVU.GET_EMPRESA + korvu.permissao_empresa(5) "
                          "FROM dual")},
          "6"},
-        {"DEMO", {QStringLiteral("CREATE VIEW korvu_ven.v_minha AS SELECT 1 x FROM dual")}, refused},
+        {"DEMO",
+         {QStringLiteral("CREATE VIEW korvu_ven.v_minha AS SELECT 1 x FROM dual")},
+         refused},
     };
     for (const Case& c : cases) {
         auto connection = logon(file, QString::fromLatin1(c.user));
@@ -250,12 +252,16 @@ TEST(Transactions, EachPathEndsAsInOracle) {
          "2",
          "1"},
         {"a failed block leaves nothing of its own",
-         {set(500),
-          QStringLiteral("BEGIN %1; UPDATE korvu_ven.romaneio SET data = NULL; END;").arg(set(501))},
+         {set(500), QStringLiteral("BEGIN %1; UPDATE korvu_ven.romaneio SET data = NULL; END;")
+                        .arg(set(501))},
          false,
          "1",
          "0"},
-        {"a session closed without COMMIT is rolled back", {set(500), set(501)}, true, nullptr, "0"},
+        {"a session closed without COMMIT is rolled back",
+         {set(500), set(501)},
+         true,
+         nullptr,
+         "0"},
         {"a lone COMMIT or ROLLBACK is no error",
          {QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")},
          false,
@@ -366,7 +372,8 @@ ProgramOutcome console(const QString& file, const QString& user, const QByteArra
 }
 
 TEST(Console, KeepsRightsTransactionsAndNumbers) {
-    const QByteArray mark = "select count(*) n from korvu_ven.romaneio where numero_container = 'TX';\n";
+    const QByteArray mark =
+        "select count(*) n from korvu_ven.romaneio where numero_container = 'TX';\n";
     const QByteArray set = "update korvu_ven.romaneio set numero_container = 'TX' where "
                            "sequencial_romaneio = 500;\n";
     struct Case {
@@ -397,8 +404,8 @@ TEST(Console, KeepsRightsTransactionsAndNumbers) {
              "501;\nrollback to a;\n" +
              mark,
          "N\n1\n", "", "1"},
-        {"a failed statement does not stop the commit", "SYS", set + "select nada from dual;\n",
-         "", "ORA-00904: \"NADA\": invalid identifier\n", "1"},
+        {"a failed statement does not stop the commit", "SYS", set + "select nada from dual;\n", "",
+         "ORA-00904: \"NADA\": invalid identifier\n", "1"},
         {"decimals", "DEMO",
          "select 'eq' x from dual where 0.1 + 0.2 = 0.3;\n"
          "select 12345678901234567 + 1 n, 1/3 t, 0.1 + 0.2 d from dual;\n"
@@ -440,7 +447,8 @@ TEST(Console, TakesLongListsAndKeepsOraclesLimits) {
         QString err;
     };
     const Case cases[] = {
-        {repeat(QStringLiteral("select 1"), QStringLiteral(" + 1"), 98, QStringLiteral(" s from dual;\n")),
+        {repeat(QStringLiteral("select 1"), QStringLiteral(" + 1"), 98,
+                QStringLiteral(" s from dual;\n")),
          QStringLiteral("S\n99\n"), QString()},
         {repeat(QStringLiteral("select count(*) n from dual where 1 = 0"),
                 QStringLiteral(" or 1 = 0"), 999, QStringLiteral(" or 1 = 1;\n")),

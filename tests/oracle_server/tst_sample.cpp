@@ -140,12 +140,12 @@ TEST(SampleGenerator, StoresPasswordsOnlyAsSaltedHashes) {
     EXPECT_FALSE(bytes.contains(fixture::kUserPassword));
     EXPECT_FALSE(bytes.contains(fixture::kRolePassword));
     const Db db(fixture::SampleFile());
-    const QString demo = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'"));
-    const QString regional = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'REGIONAL' AND TYPE = 'USER'"));
-    const QString role = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'"));
+    const QString demo = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'"));
+    const QString regional = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'REGIONAL' AND TYPE = 'USER'"));
+    const QString role = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'"));
     EXPECT_TRUE(oracle::server::VerifyPassword(QString::fromLatin1(fixture::kUserPassword), demo));
     EXPECT_FALSE(oracle::server::VerifyPassword(QStringLiteral("Senha-de-teste"), demo));
     EXPECT_NE(demo, regional); // each user has a salt of its own

@@ -146,15 +146,16 @@ const char* SchemaSql() {
 void CreateSchema(sqlite3* db, Indexes indexes) {
     runSchema(db, indexes == Indexes::WithTables, true);
     // The administrator and the suite's role; the sample gives them passwords.
-    sql::Exec(db, "INSERT INTO \"SYS.USER$\" (NAME, TYPE, PASSWORD_HASH) VALUES"
-                  " ('SYS', 'USER', NULL), ('KORVU_USER', 'ROLE', NULL);"
-                  "INSERT INTO \"SYS.DBA_USERS\" (USERNAME, ACCOUNT_STATUS, CREATED)"
-                  " VALUES ('SYS', 'LOCKED', 1704153600);"
-                  "INSERT INTO \"SYS.DBA_ROLES\" (ROLE, PASSWORD_REQUIRED) VALUES ('KORVU_USER', 'NO');"
-                  "INSERT INTO \"SYS.DBA_SYS_PRIVS\" (GRANTEE, PRIVILEGE) VALUES"
-                  " ('SYS', 'SELECT ANY TABLE'), ('SYS', 'INSERT ANY TABLE'),"
-                  " ('SYS', 'UPDATE ANY TABLE'), ('SYS', 'DELETE ANY TABLE'),"
-                  " ('SYS', 'CREATE ANY VIEW');");
+    sql::Exec(db,
+              "INSERT INTO \"SYS.USER$\" (NAME, TYPE, PASSWORD_HASH) VALUES"
+              " ('SYS', 'USER', NULL), ('KORVU_USER', 'ROLE', NULL);"
+              "INSERT INTO \"SYS.DBA_USERS\" (USERNAME, ACCOUNT_STATUS, CREATED)"
+              " VALUES ('SYS', 'LOCKED', 1704153600);"
+              "INSERT INTO \"SYS.DBA_ROLES\" (ROLE, PASSWORD_REQUIRED) VALUES ('KORVU_USER', 'NO');"
+              "INSERT INTO \"SYS.DBA_SYS_PRIVS\" (GRANTEE, PRIVILEGE) VALUES"
+              " ('SYS', 'SELECT ANY TABLE'), ('SYS', 'INSERT ANY TABLE'),"
+              " ('SYS', 'UPDATE ANY TABLE'), ('SYS', 'DELETE ANY TABLE'),"
+              " ('SYS', 'CREATE ANY VIEW');");
     GrantSuiteRights(db);
     sql::Stmt insert(db,
                      "INSERT INTO \"KORVU.ERRO_MENSAGEM\" (CODIGO_ERRO, MENSAGEM) VALUES (?, ?)");
@@ -169,10 +170,7 @@ void GrantSuiteRights(sqlite3* db) {
                         " (GRANTEE, OWNER, TABLE_NAME, PRIVILEGE) VALUES (?, ?, ?, ?)");
     const auto add = [&](const char* grantee, const QString& object, const char* privilege) {
         const qsizetype dot = object.lastIndexOf(QLatin1Char('.'));
-        grant.Text(grantee)
-            .Text(object.left(dot))
-            .Text(object.mid(dot + 1))
-            .Text(privilege);
+        grant.Text(grantee).Text(object.left(dot)).Text(object.mid(dot + 1)).Text(privilege);
         grant.Run();
     };
     std::vector<QString> tables;
@@ -193,8 +191,7 @@ void GrantSuiteRights(sqlite3* db) {
     }
     // The session's own tables (TEMP, created at logon): the handoff writes
     // and consumes the session rows, the accounting records its findings.
-    for (const char* table :
-         {"KORVU.KORVU_SESSION", "KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO"})
+    for (const char* table : {"KORVU.KORVU_SESSION", "KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO"})
         for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"})
             add("KORVU_USER", QString::fromLatin1(table), privilege);
 }

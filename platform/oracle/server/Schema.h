@@ -14,8 +14,8 @@ enum class Indexes { WithTables, Deferred };
 // Creates every object of Schema.sql in `db` and fills the server's own
 // reference rows: the administrator SYS (locked, without password), the role
 // KORVU_USER (without password), the rights of GrantSuiteRights, SYS's system
-// privileges, the known error messages. With Indexes::Deferred the secondary indexes are left out; a bulk
-// loader creates them with CreateIndexes once its rows are in.
+// privileges, the known error messages. With Indexes::Deferred the secondary indexes are left out;
+// a bulk loader creates them with CreateIndexes once its rows are in.
 void CreateSchema(sqlite3* db, Indexes indexes = Indexes::WithTables);
 void CreateIndexes(sqlite3* db);
 

@@ -3,7 +3,6 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
-
 #include "oracle/OracleDriver.h"
 
 #include <QRegularExpression>
@@ -124,9 +123,10 @@ void logon(ora::SessionState& state, const QString& password) {
                               QStringLiteral("ORACLE not available: the file holds no database "
                                              "of this server"));
     if (!tableExists(db, "SYS.USER$"))
-        ora::RaiseOracleError(1034, QStringLiteral("ORACLE not available: the database was "
-                                                   "written by an older version of the server; "
-                                                   "write it again (expedicao sample-db)"));
+        ora::RaiseOracleError(
+            1034, QStringLiteral("ORACLE not available: the database was "
+                                 "written by an older version of the server; "
+                                 "write it again (expedicao sample-db --out FILE --force)"));
 
     Query q(db, "SELECT H.PASSWORD_HASH, U.ACCOUNT_STATUS FROM \"SYS.DBA_USERS\" U"
                 " JOIN \"SYS.USER$\" H ON H.NAME = U.USERNAME AND H.TYPE = 'USER'"
@@ -274,7 +274,8 @@ void checkAccess(ora::SessionState& state, const QString& object, ora::Privilege
         return;
     bool any = !rights.isEmpty();
     for (const char* p : {"SELECT", "INSERT", "UPDATE", "DELETE"})
-        any = any || (!dictionary && system.contains(QLatin1String(p) + QStringLiteral(" ANY TABLE")));
+        any = any ||
+              (!dictionary && system.contains(QLatin1String(p) + QStringLiteral(" ANY TABLE")));
     if (any)
         ora::RaiseOracleError(1031, QStringLiteral("insufficient privileges"));
     notThere();
