@@ -5,6 +5,7 @@
 #include "oracle/Translator.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
@@ -529,7 +530,9 @@ void initcapFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // --- numbers ---------------------------------------------------------------
 
 int placesOf(int argc, sqlite3_value** argv) {
-    return argc > 1 ? static_cast<int>(std::trunc(numberOf(argv[1]))) : 0;
+    // Beyond a few hundred places every NUMBER rounds the same way.
+    return argc > 1 ? static_cast<int>(std::clamp(std::trunc(numberOf(argv[1])), -1000.0, 1000.0))
+                    : 0;
 }
 
 void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -590,24 +593,6 @@ void binaryFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-void negFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (isNull(argv[0]))
-            sqlite3_result_null(ctx);
-        else
-            resultDecimal(ctx, -decimalOf(argv[0]));
-    });
-}
-
-void absFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (isNull(argv[0]))
-            sqlite3_result_null(ctx);
-        else
-            resultDecimal(ctx, decimalOf(argv[0]).Abs());
-    });
-}
-
 // ora_arith(ops, x1, x2, ...): x1 ops[1] x2 ops[2] x3 ..., left to right as
 // Oracle evaluates; ops[0] is the sign of x1 ('+' or '-'). One call for a long
 // chain keeps SQLite's expression tree shallow.
@@ -653,16 +638,6 @@ void cmpFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         sqlite3_result_int(ctx, decimalOf(argv[0]).Compare(decimalOf(argv[1])));
-    });
-}
-
-// A numeric literal that SQLite's own text would not give exactly.
-void numFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (isNull(argv[0]))
-            sqlite3_result_null(ctx);
-        else
-            resultDecimal(ctx, decimalOf(argv[0]));
     });
 }
 
@@ -829,15 +804,33 @@ void modFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-template <Number (Number::*F)() const>
-void exact1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// One NUMBER in, one out; NULL gives NULL.
+template <Number (*F)(const Number&)>
+void exactFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        resultDecimal(ctx, (decimalOf(argv[0]).*F)());
+        resultDecimal(ctx, F(decimalOf(argv[0])));
     });
+}
+
+Number negated(const Number& n) {
+    return -n;
+}
+// A numeric literal that SQLite's own text would not give exactly.
+Number itself(const Number& n) {
+    return n;
+}
+Number absolute(const Number& n) {
+    return n.Abs();
+}
+Number ceiling(const Number& n) {
+    return n.Ceil();
+}
+Number floorOf(const Number& n) {
+    return n.Floor();
 }
 
 void signFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1246,19 +1239,19 @@ const Def kFunctions[] = {
     {"ora_sub", 2, binaryFn<'-'>},
     {"ora_mul", 2, binaryFn<'*'>},
     {"ora_div", 2, binaryFn<'/'>},
-    {"ora_neg", 1, negFn},
-    {"ora_abs", 1, absFn},
+    {"ora_neg", 1, exactFn<negated>},
+    {"ora_abs", 1, exactFn<absolute>},
     {"ora_arith", -1, arithFn},
     {"ora_cmp", 2, cmpFn},
-    {"ora_num", 1, numFn},
+    {"ora_num", 1, exactFn<itself>},
     {"ora_num_out", 1, numOutFn},
     {"ora_num_key", 1, numKeyFn},
     {"ora_greatest", -1, extremeOfFn<1>},
     {"ora_least", -1, extremeOfFn<-1>},
     {"ora_mod", 2, modFn},
     {"ora_sign", 1, signFn},
-    {"ora_ceil", 1, exact1<&Number::Ceil>},
-    {"ora_floor", 1, exact1<&Number::Floor>},
+    {"ora_ceil", 1, exactFn<ceiling>},
+    {"ora_floor", 1, exactFn<floorOf>},
     {"ora_sqrt", 1, math1<sqrtOf>},
     {"ora_exp", 1, math1<expOf>},
     {"ora_ln", 1, math1<lnOf>},
