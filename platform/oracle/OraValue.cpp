@@ -1123,13 +1123,23 @@ void NumberFormat::FormatAscii(const Number& value, std::string& out) const {
         return;
     }
     std::string ip, fp;
-    Decimal d;
-    value.Decompose(d.digits, d.exp);
-    d.neg = value.IsNegative();
-    RoundTo(d, fracDigits_, true);
-    Split(d, ip, fp);
-    const bool neg = d.neg && !d.digits.empty();
-    const bool zero = d.digits.empty();
+    bool neg = false, zero = false;
+    qint64 whole = 0;
+    if (value.ToInt64(whole) && whole > -1000000000000000LL && whole < 1000000000000000LL) {
+        // Whole numbers (codes, counts): no decimal digits to round.
+        neg = whole < 0;
+        zero = whole == 0;
+        if (!zero)
+            ip = std::to_string(neg ? -whole : whole);
+    } else {
+        Decimal d;
+        value.Decompose(d.digits, d.exp);
+        d.neg = value.IsNegative();
+        RoundTo(d, fracDigits_, true);
+        Split(d, ip, fp);
+        neg = d.neg && !d.digits.empty();
+        zero = d.digits.empty();
+    }
     const int groups = static_cast<int>(groupsAfter_.size());
     const int signWidth = sign_ == Sign::Brackets ? 2 : 1;
     const int width =
