@@ -5,9 +5,12 @@
 #include "ui/Dispatch.h"
 #include "ui/Keys.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -166,7 +169,13 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         const QChar typed = ui::KeyChar(*event);
         if (typed.isNull()) {
             // Keys that type nothing (arrows, Home, Delete…) are the edit's own,
-            // and so is passing on those it does not use.
+            // and so is passing on those it does not use; a paste among them
+            // (Shift+Insert) must fit like any other.
+            if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+                event->accept();
+                pasteFitting();
+                return;
+            }
             QLineEdit::keyPressEvent(event);
             return;
         }
@@ -249,14 +258,14 @@ void TNumEdit::typeKey(QChar k, QChar typed, QKeyEvent* event) {
     const int beforeStart = caretPosition();
     const int beforeLength = int(selectedText().size());
     const int beforeCursor = cursorPosition();
-    if (k == typed)
+    if (k == ui::kCtrlV)
+        pasteFitting();
+    else if (k == typed)
         QLineEdit::keyPressEvent(event);
     else if (k == ui::kBackspace)
         backspace();
     else if (k == ui::kCtrlC)
         copy();
-    else if (k == ui::kCtrlV)
-        paste();
     else if (k == ui::kCtrlX)
         cut();
     else if (k.unicode() >= 0x20)
@@ -271,6 +280,41 @@ void TNumEdit::typeKey(QChar k, QChar typed, QKeyEvent* event) {
         else
             setCursorPosition(beforeCursor);
     }
+}
+
+// A paste is refused whole when its result does not fit the visible width,
+// as typing is.
+void TNumEdit::pasteFitting() {
+    const EditState before = editState();
+    paste();
+    keepFitting(before);
+}
+
+TNumEdit::EditState TNumEdit::editState() const {
+    return {text(), caretPosition(), int(selectedText().size()), cursorPosition()};
+}
+
+void TNumEdit::keepFitting(const EditState& before) {
+    if (text() == before.text || textFits())
+        return;
+    setText(before.text);
+    if (before.selectionLength > 0)
+        setSelection(before.selectionStart, before.selectionLength);
+    else
+        setCursorPosition(before.cursor);
+    ui::Beep();
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // What the menu does to the text (its paste above all) is held to the
+    // visible width like typing.
+    // Connected after the menu's own handlers, so the check runs after them.
+    const EditState before = editState();
+    for (QAction* action : menu->actions())
+        connect(action, &QAction::triggered, this, [this, before] { keepFitting(before); });
+    menu->popup(event->globalPos());
 }
 
 bool TNumEdit::textFits() const {

@@ -72,6 +72,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QChar filterKey(QChar key);
@@ -80,6 +81,16 @@ private:
     bool allSelected() const;
     int caretPosition() const;
     bool textFits() const;
+    struct EditState {
+        QString text;
+        int selectionStart;
+        int selectionLength;
+        int cursor;
+    };
+    EditState editState() const;
+    // Puts the text back as it was when it no longer fits.
+    void keepFitting(const EditState& before);
+    void pasteFitting();
     void selectAllIfFocused();
 
     TAlignment alignment_ = TAlignment::taRightJustify;

@@ -12,6 +12,12 @@ SuiteConnection::SuiteConnection(const StringList& logon) {
     database_.SetDatabaseName(kAlias);
     database_.SetDriverName(QStringLiteral("ORACLE"));
     database_.SetHandle(handle_);
+    // The suite's session speaks Brazilian Portuguese: dates as dd/mm/yyyy,
+    // as the module's own connections set them.
+    db::TQuery nls;
+    nls.SetDatabaseName(kAlias);
+    nls.SQL().Add(QStringLiteral("BEGIN KORVU.SET_NLS_PARAMETERS; END;"));
+    nls.ExecSQL();
 }
 
 SuiteConnection::~SuiteConnection() {

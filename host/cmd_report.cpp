@@ -1,12 +1,14 @@
 // expedicao report --db FILE --user NAME [--v2] [panel options] (--sql | --rows)
 //
-// The shipping report's statements without the window: the options stand for
-// the filter panel, the command logs on as the suite does and hands the
-// connection to the module's data module, selects the company (1 unless
-// given), runs the panel checks and, for version 1, the
-// shipped-items check, then prints either the assembled statements with their parameters (--sql) or
-// their rows
-// (--rows): the report's rows, an empty line, the slaughter-lot summary.
+// The shipping report without the window: the options stand for the filter
+// panel; the command logs on as the suite does, hands the connection to the
+// module's data module, selects the company (1 unless given), looks up the
+// names the panel's labels would show, and runs the report's road (the same
+// as the window's print handler: print-type choice, checks, version 1's
+// shipped-items check, assembly, open, slaughter-lot summary). It prints
+// either the assembled statements with their parameters (--sql) or the rows
+// (--rows): the report's rows, an empty line, the slaughter-lot summary. A
+// refusal or an empty report prints the window's message and exits 1.
 //
 // The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
 // terminal without echo; never from the command line.
@@ -20,6 +22,7 @@
 #include "oracle/server/ServerRoutines.h"
 #include "reports/expedicao/ShippingCommandLine.h"
 #include "reports/expedicao/ShippingQueries.h"
+#include "reports/expedicao/ShippingReportRoad.h"
 
 #include <cstdio>
 
@@ -67,6 +70,15 @@ void printRows(db::TQuery& query) {
             cells << ConsoleValue(query.Fields(i).AsVariant());
         print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     }
+}
+
+// A refusal of the panel or an empty report: the message (a carriage return
+// in it starts a new line on the terminal), exit status 1.
+int refused(const QString& message) {
+    QString text = message;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    print(stderr, QStringLiteral("expedicao report: %1\n").arg(text));
+    return 1;
 }
 
 int runReport(const QStringList& args) {
@@ -117,22 +129,19 @@ int runReport(const QStringList& args) {
         ShippingPanelState& state = cl.state;
         state.pickerCompany = state.listCompany = GetEmpresaAtual().toDouble();
         state.filtroDigitacaoPedido = CarregaFiltroDigitacaoPedido(state.pickerCompany);
-
-        if (const std::optional<PanelRefusal> refusal = VerificaPainel(state)) {
-            print(stderr, QStringLiteral("expedicao report: %1\n").arg(refusal->message));
+        state.empresa = RazaoSocialNaLista(state.version, state.listCompany);
+        if (state.empresa.isEmpty()) {
+            print(stderr, QStringLiteral("expedicao report: company %1 is not among the companies "
+                                         "user %2 may see\n")
+                              .arg(ConsoleNumber(state.listCompany), cl.user));
             return 1;
         }
-        if (state.version == ShippingPanelState::Version::V1 &&
-            (state.romaneio.value != 0 || state.pedido.value != 0) &&
-            !ExistemItensExpedidos(state.romaneio.value, state.pedido.value)) {
-            print(stderr,
-                  QStringLiteral("expedicao report: %1\n").arg(MensagemSemItensExpedidos()));
-            return 1;
-        }
+        PreencheNomes(state);
 
-        const AssembledStatement main = AssembleShippingStatement(state);
         if (cl.sql) {
-            printStatement(main);
+            if (const std::optional<PanelRefusal> refusal = ShippingReportRoad::Verifica(state))
+                return refused(refusal->message);
+            printStatement(AssembleShippingStatement(state));
             // The summary follows under a comment line naming it, so the
             // first block stays the statement exactly as sent.
             const AssembledStatement summary = AssembleSlaughterSummary(state);
@@ -142,13 +151,19 @@ int runReport(const QStringList& args) {
         }
         db::TQuery report;
         report.SetDatabaseName(QStringLiteral("Data_Base"));
-        ApplyStatement(main, report);
-        report.Open();
-        printRows(report);
-        print(stdout, QStringLiteral("\n"));
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
-        CarregaResumoAbate(summary, state);
+        const ShippingReportRoad::Result run = ShippingReportRoad::Run(state, report, summary);
+        switch (run.outcome) {
+        case ShippingReportRoad::Outcome::Refused:
+            return refused(run.refusal->message);
+        case ShippingReportRoad::Outcome::Empty:
+            return refused(MensagemRelatorioVazio(state.version));
+        case ShippingReportRoad::Outcome::Ready:
+            break;
+        }
+        printRows(report);
+        print(stdout, QStringLiteral("\n"));
         printRows(summary);
         std::fflush(stdout);
         return 0;

@@ -71,13 +71,6 @@ void closeHandle(HandleRecord* record) {
     handles.erase(it);
 }
 
-void hidePassword(EDatabaseError& error, const StringList& params) {
-    const QString password = params.Value(QStringLiteral("PASSWORD"));
-    // Very short values would blank out ordinary letters of the message.
-    if (password.size() >= 3 && error.Message().contains(password))
-        error.SetMessage(QString(error.Message()).replace(password, QStringLiteral("****")));
-}
-
 void handleLost(TDatabase* database) {
     database->CloseDataSets();
     TDatabase::Private& d = *database->d;
@@ -220,13 +213,9 @@ void TDatabase::Open() {
     if (!driver)
         throw EDatabaseError(QStringLiteral("Unknown database driver '%1'").arg(d->driverName));
 
-    std::unique_ptr<Connection> connection;
-    try {
-        connection = driver->Connect(d->params);
-    } catch (EDatabaseError& e) {
-        detail::hidePassword(e, d->params);
-        throw;
-    }
+    // Drivers never build a message from the password, so their failures
+    // pass as they are.
+    std::unique_ptr<Connection> connection = driver->Connect(d->params);
     d->handle = detail::addHandle(session, std::move(connection), this);
     d->state = State::SelfOpened;
     if (AfterConnect) {
@@ -284,13 +273,7 @@ DbHandle OpenHandle(const QString& sessionName, const QString& driverName,
     const std::shared_ptr<Driver> driver = FindDriver(driverName);
     if (!driver)
         throw EDatabaseError(QStringLiteral("Unknown database driver '%1'").arg(driverName));
-    std::unique_ptr<Connection> connection;
-    try {
-        connection = driver->Connect(params);
-    } catch (EDatabaseError& e) {
-        detail::hidePassword(e, params);
-        throw;
-    }
+    std::unique_ptr<Connection> connection = driver->Connect(params);
     return detail::addHandle(session, std::move(connection), nullptr);
 }
 

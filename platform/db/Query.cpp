@@ -7,6 +7,7 @@
 #include "db/Driver.h"
 #include "db/SqlParams.h"
 
+#include <QHash>
 #include <QMetaMethod>
 #include <algorithm>
 #include <climits>
@@ -77,6 +78,8 @@ struct TQuery::Private {
     StringList sql;
     bool paramsDirty = true;
     std::vector<std::unique_ptr<TParam>> params;
+    // The parameters by case-folded name: a statement may carry thousands.
+    QHash<QString, TParam*> paramIndex;
 
     TDatabase* database = nullptr;     // while open
     std::unique_ptr<Statement> cursor; // while rows are still to come
@@ -152,26 +155,23 @@ void TQuery::Private::ensureParams() {
     if (!paramsDirty)
         return;
     const std::vector<SqlParamRef> refs = FindSqlParams(sql.Text());
+    // A parameter that keeps its name keeps its type and value.
+    QHash<QString, std::unique_ptr<TParam>*> old;
+    old.reserve(static_cast<qsizetype>(params.size()));
+    for (auto& p : params)
+        old.insert(p->Name().toCaseFolded(), &p);
     std::vector<std::unique_ptr<TParam>> fresh;
+    QHash<QString, TParam*> index;
     for (const SqlParamRef& ref : refs) {
-        bool seen = false;
-        for (const auto& p : fresh)
-            if (p->Name().compare(ref.name, Qt::CaseInsensitive) == 0) {
-                seen = true;
-                break;
-            }
-        if (seen)
+        const QString key = ref.name.toCaseFolded();
+        if (index.contains(key))
             continue;
-        // A parameter that keeps its name keeps its type and value.
-        std::unique_ptr<TParam> kept;
-        for (auto& p : params)
-            if (p && p->Name().compare(ref.name, Qt::CaseInsensitive) == 0) {
-                kept = std::move(p);
-                break;
-            }
-        fresh.push_back(kept ? std::move(kept) : std::make_unique<TParam>(ref.name));
+        std::unique_ptr<TParam>* kept = old.value(key);
+        fresh.push_back(kept && *kept ? std::move(*kept) : std::make_unique<TParam>(ref.name));
+        index.insert(key, fresh.back().get());
     }
     params = std::move(fresh);
+    paramIndex = std::move(index);
     paramsDirty = false;
 }
 
@@ -358,10 +358,7 @@ TParam& TQuery::Params(int index) {
 
 TParam* TQuery::FindParam(const QString& name) {
     d->ensureParams();
-    for (const auto& p : d->params)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return p.get();
-    return nullptr;
+    return d->paramIndex.value(name.toCaseFolded());
 }
 
 TParam& TQuery::ParamByName(const QString& name) {

@@ -44,7 +44,4 @@ void closeHandle(HandleRecord* record);
 // (handleLost, declared in db/Database.h, is what a borrowing database goes
 // through then: its queries close and it is detached.)
 
-// Scrubs a password out of a message, should a driver have let it through.
-void hidePassword(EDatabaseError& error, const StringList& params);
-
 } // namespace db::detail

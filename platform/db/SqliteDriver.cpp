@@ -223,6 +223,15 @@ sqlite3_stmt* SqliteStatement::prepare(const QString& sql) {
 void SqliteStatement::bind(sqlite3_stmt* st, const SqliteStep& step,
                            const std::vector<BoundValue>& values) {
     const int count = sqlite3_bind_parameter_count(st);
+    // Values by name, so a statement with thousands of parameters binds in
+    // linear time.
+    QHash<QString, const BoundValue*> byName;
+    byName.reserve(static_cast<qsizetype>(values.size()));
+    for (const BoundValue& v : values) {
+        const QString key = v.name.toCaseFolded();
+        if (!byName.contains(key)) // the first of a name wins
+            byName.insert(key, &v);
+    }
     for (int i = 1; i <= count; ++i) {
         QString name;
         if (!step.parameters.empty()) {
@@ -238,12 +247,7 @@ void SqliteStatement::bind(sqlite3_stmt* st, const SqliteStep& step,
                     "The statement has a parameter without a name: write parameters as :NAME"));
             name = QString::fromUtf8(raw + 1);
         }
-        const BoundValue* value = nullptr;
-        for (const BoundValue& v : values)
-            if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
-                value = &v;
-                break;
-            }
+        const BoundValue* value = byName.value(name.toCaseFolded());
         if (!value)
             throw usageError(QStringLiteral("Parameter '%1' not found").arg(name));
 

@@ -1,5 +1,6 @@
 #include "oracle/OracleDriver.h"
 
+#include "db/SqlParams.h"
 #include "oracle/Functions.h"
 #include "oracle/Number.h"
 
@@ -53,6 +54,27 @@ QHash<sqlite3*, Dialect*>& dialects() {
     return map;
 }
 
+// SQLite looks named parameters up in a list, once per occurrence while it
+// prepares a statement: a statement with thousands of them (a long IN list)
+// would cost the square of their number. Anonymous "?" slots cost nothing to
+// look up; the step names the parameter of each slot instead.
+void anonymiseParameters(const QString& sql, db::SqliteStep& step) {
+    const std::vector<db::SqlParamRef> refs = db::FindSqlParams(sql);
+    if (refs.empty()) {
+        step.sql = sql;
+        return;
+    }
+    step.sql.reserve(sql.size());
+    qsizetype from = 0;
+    for (const db::SqlParamRef& ref : refs) {
+        step.sql += QStringView(sql).mid(from, ref.position - from);
+        step.sql += QLatin1Char('?');
+        step.parameters.push_back(ref.name);
+        from = ref.position + ref.length;
+    }
+    step.sql += QStringView(sql).mid(from);
+}
+
 class OracleSqliteDialect : public db::SqliteDialect {
 public:
     OracleSqliteDialect(sqlite3* db, const StringList& params, const RoutineRegistry& routines)
@@ -81,7 +103,7 @@ public:
         switch (t->kind) {
         case Translation::Kind::Query:
         case Translation::Kind::Dml:
-            step.sql = t->sql;
+            anonymiseParameters(t->sql, step);
             for (const OutputColumn& c : t->columns) {
                 step.columnTypes.push_back(FieldTypeOf(c.type));
                 step.columnNames.push_back(c.name);

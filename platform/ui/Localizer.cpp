@@ -57,7 +57,11 @@ void TControlLocalizer::LoadFromFile(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    LoadFromText(decode(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    LoadFromText(decode(bytes));
     fileName_ = fileName;
 }
 
@@ -139,7 +143,13 @@ bool LoadControlTranslations(TControlLocalizer& localizer, const QString& folder
     const QString path = QDir(dir).filePath(QString::fromLatin1(kControlTranslationFile));
     if (!QFileInfo(path).isFile())
         return false;
-    localizer.LoadFromFile(path);
+    try {
+        localizer.LoadFromFile(path);
+    } catch (const Exception&) {
+        // The file is optional: one that cannot be read counts as none, rather
+        // than stopping the module's start-up.
+        return false;
+    }
     localizer.SetLanguageIndex(1);
     localizer.SetActive(true);
     return true;

@@ -94,8 +94,8 @@ QString ControlText(ControlTextId id);
 inline constexpr const char* kControlTranslationFile = "traducaodevexpress.ini";
 // Module start-up: when folder holds the translation file, loads it into the
 // localizer, selects the language with index 1 (the second section) and
-// activates it; returns whether it did. Without the file nothing changes and
-// the controls keep their built-in texts. folder empty: the folder of the
+// activates it; returns whether it did. Without the file, or with one that
+// cannot be read, nothing changes and the controls keep their built-in texts. folder empty: the folder of the
 // running executable (the host's).
 bool LoadControlTranslations(TControlLocalizer& localizer, const QString& folder = {});
 

@@ -44,6 +44,8 @@ struct ShippingPanelState {
     // (they differ only when the key is not a row of the list).
     double pickerCompany = 0;
     double listCompany = 0;
+    // RAZAO_SOCIAL of the company list's current row, as the list shows it.
+    QString empresa;
 
     CodeFilter regiao;                   // cbRegiao / nEdit6: region or team by mode
     CodeFilter romaneio;                 // cbRomaneio / nEdit1
@@ -60,11 +62,25 @@ struct ShippingPanelState {
     DateRange faturamento;               // cbFaturamento / AdrockDateTimeEdit5..6
     TextFilter unidadeFabril;            // cbUnidadeFabril / sEdit2
 
+    // The name labels beside the code fields, as their lookups filled them
+    // (the printed filter summary shows them).
+    struct NameLabels {
+        QString regiao;        // Label10
+        QString romaneio;      // Label1
+        QString pedido;        // Label2
+        QString agente;        // Label8
+        QString cliente;       // Label6
+        QString produto;       // Label3
+        QString ordemProducao; // Label12
+    };
+    NameLabels nomes;
+
     bool imprimirObservacao = false;            // CheckBox1
     bool codRastreabilidade = false;            // cbCodRastreabilidade
     PrintType printType = PrintType::Analitico; // rgTipoImpressaoNovo
     int quebra = 0;                             // rdgQuebra: 0 by line, 1 by order
     QString nomeRelatorio;                      // EdtNomeRelatorio
+    int colunaProducao = 0; // cxColuna (version 1): 0 "Desossa/Embalagem", 1 "Data Produção"
 
     bool TeamMode() const { return filtroDigitacaoPedido != QLatin1String("R"); }
     bool Sintetico() const { return printType == PrintType::Sintetico; }

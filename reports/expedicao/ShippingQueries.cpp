@@ -92,3 +92,14 @@ QString ObservacoesPedidosRomaneio(double romaneio) {
     }
     return text;
 }
+
+QString RazaoSocialNaLista(ShippingPanelState::Version version, double codigoEmpresa) {
+    db::TQuery query;
+    query.SetDatabaseName(kDataBase);
+    query.SQL().SetLines(ShippingHolderLines(version, QStringLiteral("Q_Empresa")));
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        if (query.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat() == codigoEmpresa)
+            return query.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
+    return QString();
+}

@@ -30,6 +30,10 @@ QString MensagemSemItensExpedidos();
 // it has none.
 QString CarregaFiltroDigitacaoPedido(double codigoEmpresa);
 
+// RAZAO_SOCIAL of the company's row in the company list (Q_Empresa), as the
+// panel's list shows it; empty when the user may not see the company.
+QString RazaoSocialNaLista(ShippingPanelState::Version version, double codigoEmpresa);
+
 // "(Pedido: n) notes" and CR LF for every order of the packing list, orders
 // ascending, whatever their company; empty without orders.
 QString ObservacoesPedidosRomaneio(double romaneio);

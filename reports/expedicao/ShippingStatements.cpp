@@ -166,14 +166,27 @@ void appendSummaryTail(AssembledStatement& s, const ShippingPanelState& state) {
 }
 
 // The product-line condition on a column, one numeric parameter per code.
+// An IN list takes at most 1,000 expressions on the server: longer lists are
+// split into several lists joined by OR.
 void appendLines(AssembledStatement& s, const QString& column, const std::vector<qint64>& codes) {
-    QStringList names;
+    constexpr std::size_t kInListLimit = 1000;
+    QStringList lists;
+    QString names;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const QString name = QStringLiteral("LINHA%1").arg(i + 1);
-        names << QLatin1Char(':') + name;
+        if (i % kInListLimit != 0)
+            names += QStringLiteral(", ");
+        names += QLatin1Char(':') + name;
         s.Set(name, FieldType::Float, double(codes[i]));
+        if ((i + 1) % kInListLimit == 0 || i + 1 == codes.size()) {
+            lists << QStringLiteral("%1 IN (%2)").arg(column, names);
+            names.clear();
+        }
     }
-    append(s.lines, QStringLiteral("AND %1 IN (%2)").arg(column, names.join(QStringLiteral(", "))));
+    if (lists.size() == 1)
+        append(s.lines, QStringLiteral("AND ") + lists.front());
+    else
+        append(s.lines, QStringLiteral("AND (%1)").arg(lists.join(QStringLiteral(" OR "))));
 }
 
 std::vector<qint64> lineCodesOrThrow(const ShippingPanelState& state) {
@@ -310,17 +323,23 @@ void appendFilters(AssembledStatement& s, const ShippingPanelState& state, const
 } // namespace
 
 void AssembledStatement::Set(const QString& name, db::FieldType type, const QVariant& value) {
-    for (ShippingParam& p : params) {
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
-            p.type = type;
-            p.value = value;
-            return;
-        }
+    const QString key = name.toCaseFolded();
+    if (const auto it = index_.constFind(key);
+        it != index_.constEnd() && *it < params.size() && params[*it].name.toCaseFolded() == key) {
+        params[*it].type = type;
+        params[*it].value = value;
+        return;
     }
+    index_.insert(key, params.size());
     params.push_back({name, type, value});
 }
 
 const ShippingParam* AssembledStatement::Find(const QString& name) const {
+    const QString key = name.toCaseFolded();
+    if (const auto it = index_.constFind(key);
+        it != index_.constEnd() && *it < params.size() && params[*it].name.toCaseFolded() == key)
+        return &params[*it];
+    // Parameters put in params directly, not through Set.
     for (const ShippingParam& p : params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return &p;

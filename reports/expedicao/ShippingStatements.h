@@ -3,6 +3,7 @@
 #include "ShippingPanelState.h"
 #include "db/Types.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,6 +40,11 @@ struct AssembledStatement {
     // Sets a parameter; setting a name again replaces its type and value.
     void Set(const QString& name, db::FieldType type, const QVariant& value);
     const ShippingParam* Find(const QString& name) const;
+
+private:
+    // Positions in params by case-folded name: a product-line list can bring
+    // thousands of parameters.
+    QHash<QString, std::size_t> index_;
 };
 
 // The print-type choice: which holder and layout the print type, the company's
@@ -51,10 +57,12 @@ struct PrintTypeChoice {
 PrintTypeChoice EscolheTipoImpressao(ShippingPanelState& state);
 
 // A check that refuses the panel before anything is queried: the message to
-// show and the control that gets the focus.
+// show, the control that gets the focus (none when empty) and whether the
+// message is an error (error icon) or a plain notice.
 struct PanelRefusal {
     QString message;
     QString focus;
+    bool error = false;
 };
 // The panel checks in their order, then the product-line list.
 std::optional<PanelRefusal> VerificaPainel(const ShippingPanelState& state);

@@ -332,31 +332,22 @@ TEST_F(SelfOpen, AFailedOpenIsADatabaseErrorWithTheDriversMessage) {
     EXPECT_FALSE(QFile::exists(file.Folder() + QStringLiteral("/none.db"))) << "never created";
 }
 
-// A driver that lets the password slip into its message.
-class LeakyDriver : public db::Driver {
-public:
-    std::unique_ptr<db::Connection> Connect(const StringList& params) override {
-        throw EDatabaseError(
-            QStringLiteral("ORA-01017: invalid username/password %1/%2; logon denied")
-                .arg(params.Value(QStringLiteral("USER NAME")),
-                     params.Value(QStringLiteral("PASSWORD"))));
-    }
-};
-
-TEST_F(SelfOpen, APasswordNeverAppearsInAMessage) {
-    db::RegisterDriver(QStringLiteral("leaky"), std::make_shared<LeakyDriver>());
-    database1->SetDriverName(QStringLiteral("LEAKY"));
-    database1->Params().SetText(QStringLiteral("USER NAME=KORVU\r\nPASSWORD=Tr0ub4dor"));
-    const QString message = DatabaseErrorOf([&] { database1->Open(); });
-    EXPECT_FALSE(message.contains(QStringLiteral("Tr0ub4dor"))) << message.toStdString();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("ORA-01017"))) << message.toStdString();
-
-    const QString viaHandle = DatabaseErrorOf([&] {
-        db::OpenHandle(QStringLiteral("Default"), QStringLiteral("leaky"), database1->Params());
-    });
-    EXPECT_FALSE(viaHandle.contains(QStringLiteral("Tr0ub4dor")));
-    db::RegisterDriver(QStringLiteral("LEAKY"), nullptr);
-    EXPECT_EQ(db::FindDriver(QStringLiteral("leaky")), nullptr);
+// A driver's failure reaches the caller as the driver wrote it: nothing in it
+// is masked afterwards, so a password that happens to equal a piece of the
+// message (here a piece of the path) neither garbles it nor shows where it
+// stood.
+TEST_F(SelfOpen, AFailureKeepsTheDriversWordsWhateverThePassword) {
+    database1->Params().SetText(
+        QStringLiteral("SERVER NAME=%1/none.db\r\nPASSWORD=none").arg(file.Folder()));
+    const QString expected =
+        QStringLiteral("Cannot open database '%1/none.db': the file does not exist")
+            .arg(file.Folder());
+    EXPECT_EQ(DatabaseErrorOf([&] { database1->Open(); }), expected);
+    EXPECT_EQ(DatabaseErrorOf([&] {
+                  db::OpenHandle(QStringLiteral("Default"), database1->DriverName(),
+                                 database1->Params());
+              }),
+              expected);
 }
 
 TEST_F(SelfOpen, CloseDataSetsClosesEveryOpenQueryAndKeepsTheConnection) {

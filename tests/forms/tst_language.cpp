@@ -267,6 +267,23 @@ TEST_F(LocalizerTest, UnreadableFileIsAClearError) {
     }
 }
 
+// The module loads the file as it starts: one that is there but cannot be
+// read counts as none, and start-up goes on with the built-in texts.
+TEST_F(LocalizerTest, AFileThatCannotBeReadAtStartUpCountsAsNone) {
+    const QString path = QDir(dir.path()).filePath("traducaodevexpress.ini");
+    if (geteuid() == 0) {
+        // Permissions do not stop root: a file whose reading fails does.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    } else {
+        Write("[Portuguese]\n[Spanish]\nDateEdit.Today=Hoy\n");
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    EXPECT_THROW(localizer.LoadFromFile(path), Exception);
+    EXPECT_FALSE(ui::LoadControlTranslations(localizer, dir.path()));
+    EXPECT_FALSE(localizer.Active());
+    EXPECT_EQ(localizer.Text(ui::ControlTextId::DateEditToday), "Today");
+}
+
 TEST_F(LocalizerTest, GridViewRepaintsWhenTheTextsChange) {
     ui::TGridView grid;
     grid.resize(200, 100);

@@ -3,9 +3,12 @@
 #include "forms/NumEdit.h"
 #include "ui/Form.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -373,6 +376,44 @@ TEST_F(NumEditTest, FieldTakesNoMoreCharactersThanItShows) {
     EXPECT_LT(text.size(), 16);
     EXPECT_FALSE(text.isEmpty());
     EXPECT_LT(edit->fontMetrics().horizontalAdvance(text), edit->width());
+}
+
+// A paste is held to the visible width like typing, whichever way it comes
+// (Ctrl+V, Shift+Insert, the context menu): one that would not fit is refused
+// whole, one that fits goes in.
+TEST_F(NumEditTest, PasteThatDoesNotFitIsRefused) {
+    edit->setFixedWidth(50);
+    const std::function<void()> pastes[] = {
+        [&] { Press(Qt::Key_V, Qt::ControlModifier); },
+        [&] { Press(Qt::Key_Insert, Qt::ShiftModifier); },
+        [&] {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                        edit->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(edit, &menuEvent);
+            QMenu* menu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (a->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste")))
+                    a->trigger();
+            menu->close();
+        },
+    };
+    for (std::size_t way = 0; way < std::size(pastes); ++way) {
+        SCOPED_TRACE(way);
+        Prepare("12", 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
+        const int beepsBefore = beeps.Count();
+        pastes[way]();
+        EXPECT_EQ(edit->text(), "12");
+        EXPECT_EQ(edit->cursorPosition(), 2);
+        EXPECT_EQ(beeps.Count(), beepsBefore + 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("3"));
+        pastes[way]();
+        EXPECT_EQ(edit->text(), "123");
+    }
 }
 
 TEST_F(NumEditTest, ReadOnlyFieldIsNotChangedByTheSignOrSeparatorKeys) {

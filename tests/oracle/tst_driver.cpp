@@ -218,6 +218,43 @@ TEST_F(Driver, QueriesOfTheModuleRunOracleSql) {
     EXPECT_EQ(session.RowsAffected(), 1);
 }
 
+// Parameters by name however often and wherever they stand: repeated,
+// beside colons inside literals and comments, and by the thousand (an IN list
+// of product lines).
+TEST_F(Driver, ParametersAreBoundByNameInEveryPosition) {
+    db::TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.SetDriverName(QStringLiteral("ORACLE"));
+    database.Params() = Params();
+    database.Open();
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT :A X, ':A' Y, /* :B */ :a + :B Z, DECODE(:b, 2, 'dois') W"));
+    q.SQL().Add(QStringLiteral("  FROM DUAL -- :C"));
+    q.ParamByName(QStringLiteral("A")).SetAsFloat(1);
+    q.ParamByName(QStringLiteral("B")).SetAsFloat(2);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("X")).AsFloat(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Y")).AsString(), ":A");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Z")).AsFloat(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("W")).AsString(), "dois");
+    q.Close();
+
+    QStringList names;
+    for (int i = 1; i <= 900; ++i)
+        names << QStringLiteral(":P%1").arg(i);
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KORVU_VEN.ROMANEIO"));
+    q.SQL().Add(QStringLiteral(" WHERE SEQUENCIAL_ROMANEIO IN (%1)").arg(names.join(", ")));
+    for (int i = 1; i <= 900; ++i)
+        q.ParamByName(QStringLiteral("p%1").arg(i)).SetAsFloat(i == 900 ? 501 : 10000 + i);
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.Fields(0).AsInteger(), 501);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(Driver, FailuresInOraclesForm) {
     auto connection = Connect();
     const std::pair<const char*, const char*> cases[] = {

@@ -25,7 +25,14 @@ qint64 StoredDate(int y, int m, int d, int hh, int mi, int ss) {
 }
 
 Session::Session(const QString& user, const QString& path)
-    : database_(standin::OpenDataBase(path, user)) {}
+    : database_(standin::OpenDataBase(path, user)) {
+    // The suite's connection carries its national settings (dates as
+    // dd/mm/yyyy) when the module gets it.
+    db::TQuery nls;
+    nls.SetDatabaseName(QStringLiteral("Data_Base"));
+    nls.SQL().Add(QStringLiteral("BEGIN KORVU.SET_NLS_PARAMETERS; END;"));
+    nls.ExecSQL();
+}
 
 Session::~Session() = default;
 

@@ -133,6 +133,14 @@ TEST(ReportCommand, RefusesWithAMessageAndAnExitStatus) {
         {onSample({"--packing-list", "999", "--sql"}), 1,
          "Atenção! O Romaneio ou Pedido não possui itens expedidos."},
         {onSample({"--lines", "10,x", "--rows"}), 1, "\"x\""},
+        // The synthetic report has no box filter: a box number alone is no filter.
+        {onSample({"--box", "24030500000001001", "--synthetic", "--sql"}), 1,
+         "É Necessário escolher uma das opções!!!"},
+        // An empty report says so, as the window does, and prints nothing.
+        {onSample({"--company", "3", "--packing-list", "530", "--rows"}), 1,
+         "Não há nada para Imprimir ou Usuário sem permissões!\nPor favor"},
+        {onSample({"--v2", "--packing-list", "987654", "--rows"}), 1,
+         "Não há nada para Imprimir!!!"},
         {onSample({"--packing-list", "500", "--rows", "--password", "segredo"}), 2,
          "never given on the command line"},
         {{"--user", "DEMO", "--packing-list", "500", "--sql"}, 2, "--db"},
