@@ -3,7 +3,8 @@
 // Writes the sample database of the embedded Oracle stand-in. The demo users'
 // password comes from EXPEDICAO_PASSWORD and the role KORVU_USER's from
 // EXPEDICAO_ROLE_PASSWORD when they are set, else from the documented demo
-// defaults; only salted hashes of them are stored.
+// defaults; the administrator SYS's from EXPEDICAO_ADMIN_PASSWORD, without
+// which its account stays locked. Only salted hashes of them are stored.
 #include "Command.h"
 #include "core/Exception.h"
 #include "oracle/server/SampleData.h"
@@ -23,7 +24,9 @@ int usage(FILE* out) {
                  "Writes the sample database (default 100000 shipped boxes, seed 1).\n"
                  "  --force   replace FILE when it exists\n"
                  "Passwords: EXPEDICAO_PASSWORD for the demo users (default \"%s\"),\n"
-                 "EXPEDICAO_ROLE_PASSWORD for the role KORVU_USER (default \"%s\").\n"
+                 "EXPEDICAO_ROLE_PASSWORD for the role KORVU_USER (default \"%s\"),\n"
+                 "EXPEDICAO_ADMIN_PASSWORD for the administrator SYS (no default: without it\n"
+                 "the account is locked).\n"
                  "Demo users: %s\n",
                  kDemoUserPassword, kDemoRolePassword,
                  qPrintable(oracle::server::SampleUserNames().join(QLatin1String(", "))));
@@ -77,6 +80,7 @@ int run(const QStringList& args) {
     }
     options.userPassword = envOr("EXPEDICAO_PASSWORD", kDemoUserPassword);
     options.rolePassword = envOr("EXPEDICAO_ROLE_PASSWORD", kDemoRolePassword);
+    options.adminPassword = qEnvironmentVariable("EXPEDICAO_ADMIN_PASSWORD");
     try {
         const auto stats = oracle::server::GenerateSampleDatabase(options);
         std::printf("%s: %lld boxes in %.2f s (%.0f boxes/s)\n", qPrintable(options.path),

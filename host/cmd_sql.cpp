@@ -3,13 +3,16 @@
 // A console for the embedded Oracle stand-in: runs Oracle SQL through the
 // ORACLE driver, as the module's own connection would, and prints each result
 // on standard output as tab-separated lines under a header line of output
-// names: dates as dd/mm/yyyy hh:nn:ss, numbers in their shortest decimal form
-// with a dot, NULL as an empty field, text as stored. Without STATEMENT it
-// reads statements from standard input, each ended by a semicolon at the end
-// of a line or, for an anonymous block, by a line holding only "/". A failing
-// statement prints the server's message on standard error; the exit status is
-// then 1. The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
-// terminal without echo; never from the command line.
+// names: dates as dd/mm/yyyy hh:nn:ss, numbers exactly in their shortest
+// decimal form with a dot, NULL as an empty field, text as stored. Without
+// STATEMENT it reads statements from standard input, each ended by a semicolon
+// at the end of a line or, for an anonymous block, by a line holding only "/".
+// A failing statement prints the server's message on standard error; the exit
+// status is then 1. Changes stay in the session's transaction until COMMIT;
+// as Oracle's own console does, the console commits when its input ends
+// normally (an interrupted console commits nothing). The password comes from
+// EXPEDICAO_PASSWORD, else from a prompt on the terminal without echo; never
+// from the command line.
 #include "Command.h"
 #include "ConsoleSupport.h"
 #include "core/Exception.h"
@@ -36,6 +39,11 @@ int usage(FILE* out) {
              "  Without STATEMENT, statements are read from standard input, each ended by a\n"
              "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
              "  holding only \"/\".\n"
+             "  Changes are a transaction, as on the server: COMMIT and ROLLBACK end it,\n"
+             "  SAVEPOINT and ROLLBACK TO mark and undo within it. When the input ends\n"
+             "  normally (after STATEMENT, or at the end of standard input) the console\n"
+             "  commits, even after a failed statement; a console that is interrupted\n"
+             "  commits nothing.\n"
              "  The password is read from EXPEDICAO_PASSWORD, else asked for on the terminal.\n");
     return out == stdout ? 0 : 2;
 }
@@ -149,9 +157,16 @@ int runSql(const QStringList& args) {
         return 1;
     }
 
+    // Numbers a double cannot hold are printed exactly.
+    if (ora::Dialect* dialect = ora::OracleDialectOf(*connection))
+        dialect->Session().exactNumbers = true;
     Console console(*connection);
+    // The normal end of the input commits, as Oracle's console does on exit.
+    const auto finish = [&](bool ok) {
+        return console.Run(QStringLiteral("COMMIT")) && ok ? 0 : 1;
+    };
     if (haveStatement)
-        return console.Run(ora::StatementText(statement)) ? 0 : 1;
+        return finish(console.Run(ora::StatementText(statement)));
 
     bool ok = true;
     ora::ScriptReader reader;
@@ -165,7 +180,7 @@ int runSql(const QStringList& args) {
     const QString rest = reader.Pending();
     if (!rest.isEmpty())
         ok = console.Run(ora::StatementText(rest)) && ok;
-    return ok ? 0 : 1;
+    return finish(ok);
 }
 
 HostCommand command{"sql", "run Oracle SQL on the embedded database", &runSql};

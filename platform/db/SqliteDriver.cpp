@@ -385,11 +385,14 @@ void SqliteStatement::Execute(const std::vector<BoundValue>& params, ExecuteFor 
     const bool forRows = purpose == ExecuteFor::Rows ||
                          (purpose == ExecuteFor::Any && tr->steps.size() == 1 && !last.native);
 
+    if (tr->beforeSteps)
+        tr->beforeSteps();
     // The steps before a query, or all the steps of a command, run as one:
     // inside a savepoint when there are several of them or a native action
     // (which may run several statements of its own).
     const std::size_t commandSteps = forRows ? tr->steps.size() - 1 : tr->steps.size();
-    const bool atomic = commandSteps > 1 || (commandSteps == 1 && tr->steps.front().native);
+    const bool atomic =
+        tr->grouped && (commandSteps > 1 || (commandSteps == 1 && tr->steps.front().native));
     if (atomic) {
         exec("SAVEPOINT expedicao_statement");
         try {

@@ -38,10 +38,12 @@ struct sqlite3;
 //      Float as REAL, Integer as INTEGER, String as TEXT, Date and DateTime as
 //      INTEGER wall-clock seconds (db::WallClockSeconds), Blob as BLOB, a null
 //      value as NULL.
-//   3. The steps run in order. With more than one step they run inside a
-//      savepoint: a failure in any step rolls back what the earlier ones did,
-//      and the failure propagates unchanged. For a query (Open), the last step
-//      must be SQL that returns columns; it is not part of the savepoint.
+//   3. The translation's beforeSteps runs, if any. Then the steps run in
+//      order. With more than one step (or a native one) they run inside a
+//      savepoint, unless the translation is not grouped: a failure in any step
+//      rolls back what the earlier ones did, and the failure propagates
+//      unchanged. For a query (Open), the last step must be SQL that returns
+//      columns; it is not part of the savepoint.
 //   4. SQLite's failures go through the dialect's MapError.
 //
 // Result columns: a name and a type per column. The type is the step's
@@ -93,6 +95,14 @@ struct SqliteTranslation {
     // False when the translation depends on more than the text and the types
     // (for example on the connection's current state): then it is not cached.
     bool cacheable = true;
+    // Runs before each execution, ahead of the steps and of the savepoint that
+    // groups them; throws to refuse the statement. The place for what depends
+    // on the moment: the session's rights, the transaction a change joins.
+    std::function<void()> beforeSteps;
+    // False when the steps do without that savepoint: they end or mark
+    // transactions themselves (COMMIT, ROLLBACK, SAVEPOINT, a block holding
+    // them) and see to their own atomicity.
+    bool grouped = true;
 };
 
 // What a native step sees.

@@ -33,7 +33,8 @@ enum class EK {
     Star,     // * in COUNT(*)
     Neg,      // unary minus: args[0]
     Pos,      // unary plus
-    Arith,    // text = "+", "-", "*", "/": args[0], args[1]
+    Arith,    // a chain args[0] op1 args[1] op2 ...: text = the operators, "+" or "*" first
+              // ("+-+": a - b + c; "*/": a / b); one chain holds only + - or only * /
     Concat,   // ||: args (flattened)
     Compare,  // text = "=", "<>", "<", ">", "<=", ">=": args[0], args[1]
     And,      // args
@@ -71,7 +72,7 @@ struct Expr {
     bool negated = false;
     bool distinct = false;
     bool parenthesized = false;
-    int depth = 1; // height of the tree below, for chains of + - * /
+    int depth = 1; // height of the chains below (+ - * / ||), to bound their nesting
     std::vector<int> castParams;
 
     // Filled in by the translation.
@@ -155,7 +156,8 @@ enum class SK {
     Block,
     SetRole,
     Commit,
-    Rollback,
+    Rollback,  // role: the savepoint of ROLLBACK TO, empty for a whole rollback
+    Savepoint, // role: its name
     AlterSession,
     ProcedureCall, // a statement inside a block
     Null,          // NULL; inside a block

@@ -98,8 +98,8 @@ void Catalog::load() {
     loaded_ = true;
     // Temporary objects first: SQLite looks there first too.
     static const char* const sql =
-        "SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
-        "UNION ALL SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view')";
+        "SELECT name, type, 1 FROM temp.sqlite_master WHERE type IN ('table','view') "
+        "UNION ALL SELECT name, type, 0 FROM main.sqlite_master WHERE type IN ('table','view')";
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -110,6 +110,7 @@ void Catalog::load() {
         table->stored = columnText(s, 0);
         table->name = table->stored.toUpper();
         table->view = columnText(s, 1) == QLatin1String("view");
+        table->temporary = sqlite3_column_int(s, 2) != 0;
         if (table->stored.startsWith(QLatin1String("sqlite_")))
             continue;
         if (!tables_.contains(table->name))

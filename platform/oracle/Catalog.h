@@ -33,6 +33,7 @@ struct CatalogTable {
     QString name;   // Oracle name ("KORVU_VEN.PEDIDO")
     QString stored; // as SQLite has it
     bool view = false;
+    bool temporary = false; // a table of the session's own (TEMP)
     std::vector<CatalogColumn> columns;
     const CatalogColumn* Find(const QString& column) const;
 };

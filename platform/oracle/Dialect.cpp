@@ -117,6 +117,7 @@ Dialect::Dialect(sqlite3* db, const RoutineRegistry& routines)
 }
 
 Dialect::~Dialect() {
+    sqlite3_finalize(dataVersion_);
     // The functions keep a pointer to the session: take them off the connection.
     for (auto it = installedRoutines_.constBegin(); it != installedRoutines_.constEnd(); ++it) {
         const QByteArray name = RoutineSqlName(it.key()).toUtf8();
@@ -129,6 +130,89 @@ void Dialect::Logon(const QString& user, const QString& password) {
     session_->user = user.trimmed().toUpper();
     if (routines_.Logon())
         routines_.Logon()(*session_, password);
+    ++rolesChanged_;
+}
+
+bool Dialect::InTransaction() const {
+    return !sqlite3_get_autocommit(db_);
+}
+
+quint64 Dialect::rightsEpoch() {
+    int dataVersion = -1;
+    if (!dataVersion_)
+        sqlite3_prepare_v2(db_, "PRAGMA main.data_version", -1, &dataVersion_, nullptr);
+    if (dataVersion_) {
+        if (sqlite3_step(dataVersion_) == SQLITE_ROW)
+            dataVersion = sqlite3_column_int(dataVersion_, 0);
+        sqlite3_reset(dataVersion_);
+    }
+    const qint64 changes = sqlite3_total_changes64(db_);
+    if (dataVersion != dataVersionSeen_ || changes != changesSeen_ || rolesChanged_ != rolesSeen_ ||
+        routines_.Generation() != generationSeen_) {
+        dataVersionSeen_ = dataVersion;
+        changesSeen_ = changes;
+        rolesSeen_ = rolesChanged_;
+        generationSeen_ = routines_.Generation();
+        ++epoch_;
+    }
+    return epoch_;
+}
+
+void Dialect::BeforeRun(const Translation& t) {
+    const RoutineRegistry::AccessHandler& access = routines_.Access();
+    if (access && !t.access.empty()) {
+        const quint64 epoch = rightsEpoch();
+        session_->rightsEpoch = epoch;
+        if (t.allowedEpoch != epoch) {
+            for (const ObjectAccess& a : t.access)
+                access(*session_, a.object, a.privilege);
+            t.allowedEpoch = epoch;
+        }
+    }
+    if (t.writes)
+        beginWrite();
+}
+
+void Dialect::beginWrite() {
+    if (sqlite3_get_autocommit(db_))
+        exec("BEGIN IMMEDIATE");
+}
+
+void Dialect::commit() {
+    if (!sqlite3_get_autocommit(db_))
+        exec("COMMIT");
+    savepoints_.clear();
+}
+
+void Dialect::rollback() {
+    if (!sqlite3_get_autocommit(db_))
+        exec("ROLLBACK");
+    savepoints_.clear();
+}
+
+void Dialect::setSavepoint(const QString& name) {
+    beginWrite();
+    const QString own = QStringLiteral("ora_savepoint_%1").arg(++savepointCounter_);
+    exec(QStringLiteral("SAVEPOINT ") + own);
+    for (auto it = savepoints_.begin(); it != savepoints_.end(); ++it)
+        if (it->first == name) {
+            savepoints_.erase(it);
+            break;
+        }
+    savepoints_.emplace_back(name, own);
+}
+
+size_t Dialect::rollbackTo(const QString& name) {
+    for (size_t i = savepoints_.size(); i-- > 0;) {
+        if (savepoints_[i].first != name)
+            continue;
+        exec(QStringLiteral("ROLLBACK TO ") + savepoints_[i].second);
+        savepoints_.resize(i + 1);
+        return i;
+    }
+    RaiseOracleError(
+        1086,
+        QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
 }
 
 namespace {
@@ -226,6 +310,10 @@ void Dialect::exec(const char* sql) {
         throw LastError(rc);
 }
 
+void Dialect::exec(const QString& sql) {
+    exec(sql.toUtf8().constData());
+}
+
 sqlite3_stmt* Dialect::PrepareBound(const QString& sqliteSql, const std::vector<QString>& params,
                                     const Binds& binds) {
     sqlite3_stmt* stmt = nullptr;
@@ -263,6 +351,7 @@ void Dialect::Execute(const QString& sql, const Binds& binds,
     auto t = Translate(sql, TypesOf(binds));
     if (rowsAffected)
         *rowsAffected = 0;
+    BeforeRun(*t);
     if (t->kind != Translation::Kind::Query && t->kind != Translation::Kind::Dml) {
         RunNative(*t, binds);
         return;
@@ -317,13 +406,14 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         return;
     case Translation::Kind::SetRole: {
         const QString role = t.name.toUpper();
+        ++rolesChanged_;
         if (role == QLatin1String("NONE")) {
-            session_->role.clear();
+            session_->roles.clear();
             return;
         }
         if (routines_.Role())
             routines_.Role()(*session_, role, t.value);
-        session_->role = role;
+        session_->roles = QStringList{role};
         return;
     }
     case Translation::Kind::AlterSession: {
@@ -338,12 +428,16 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         return;
     }
     case Translation::Kind::Commit:
-        if (!sqlite3_get_autocommit(db_))
-            exec("COMMIT");
+        commit();
         return;
     case Translation::Kind::Rollback:
-        if (!sqlite3_get_autocommit(db_))
-            exec("ROLLBACK");
+        if (t.name.isEmpty())
+            rollback();
+        else
+            rollbackTo(t.name);
+        return;
+    case Translation::Kind::Savepoint:
+        setSavepoint(t.name);
         return;
     case Translation::Kind::CreateView: {
         exec("SAVEPOINT ora_view");
@@ -352,8 +446,9 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
             if (!t.value.isEmpty())
                 exec(("DROP VIEW IF EXISTS " + name).constData());
             exec(t.sql.toUtf8().constData());
-            exec(QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewColumnsTable +
-                 "\" (VIEW_NAME VARCHAR2(261), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(30))");
+            exec((QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewColumnsTable +
+                  "\" (VIEW_NAME VARCHAR2(261), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(30))")
+                     .constData());
             sqlite3_stmt* del =
                 PrepareBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
                                  .arg(QLatin1String(kViewColumnsTable)),
@@ -382,9 +477,17 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
 }
 
 void Dialect::runSteps(const Translation& t, const Binds& binds) {
-    // A block succeeds or fails as a whole, as an Oracle statement does.
+    // A block succeeds or fails as a whole, as an Oracle statement does
+    // (within the transaction BeforeRun opened when it writes).
+    const size_t base = savepoints_.size();
     exec("SAVEPOINT ora_block");
     bool open = true;
+    const auto reopen = [&] {
+        if (t.writes)
+            beginWrite();
+        exec("SAVEPOINT ora_block");
+        open = true;
+    };
     try {
         for (const Translation::Step& step : t.steps) {
             switch (step.kind) {
@@ -441,21 +544,37 @@ void Dialect::runSteps(const Translation& t, const Binds& binds) {
             case Translation::Step::Kind::Commit:
                 exec("RELEASE ora_block");
                 open = false;
-                if (!sqlite3_get_autocommit(db_))
-                    exec("COMMIT");
-                exec("SAVEPOINT ora_block");
-                open = true;
+                commit();
+                reopen();
                 break;
             case Translation::Step::Kind::Rollback:
-                exec("ROLLBACK TO ora_block");
+                if (step.routine.isEmpty()) {
+                    // The whole transaction, as ROLLBACK does anywhere.
+                    open = false;
+                    if (!sqlite3_get_autocommit(db_))
+                        exec("ROLLBACK");
+                    savepoints_.clear();
+                    reopen();
+                } else if (rollbackTo(step.routine) < base) {
+                    // Back past the block's start: its own mark went too.
+                    exec("SAVEPOINT ora_block");
+                }
+                break;
+            case Translation::Step::Kind::Savepoint:
+                setSavepoint(step.routine);
                 break;
             }
         }
         exec("RELEASE ora_block");
+        // Savepoints set inside the block end with it.
+        if (savepoints_.size() > base)
+            savepoints_.resize(base);
     } catch (...) {
         if (open)
             sqlite3_exec(db_, "ROLLBACK TO ora_block; RELEASE ora_block", nullptr, nullptr,
                          nullptr);
+        if (savepoints_.size() > base)
+            savepoints_.resize(base);
         throw;
     }
 }

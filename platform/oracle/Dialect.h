@@ -15,6 +15,16 @@
 //
 // Errors are EDatabaseError with Oracle's message ("ORA-00942: table or view
 // does not exist") and its number as ErrorCode().
+//
+// Transactions are Oracle's: the first statement that changes the database's
+// tables opens one (BEGIN IMMEDIATE: one writing transaction at a time in the
+// database; another waits up to the busy timeout, then ORA-00054), COMMIT and
+// ROLLBACK end it, SAVEPOINT and ROLLBACK TO mark and undo within it, and
+// closing the connection without COMMIT rolls it back. Until it commits, other
+// connections see none of it. Changes to the session's own temporary tables
+// (the session table ...) that come before any such statement take effect at
+// once, as they open no transaction: a transaction would hold the database's
+// snapshot and let the session miss what others commit meanwhile.
 
 #include "oracle/Catalog.h"
 #include "oracle/Export.h"
@@ -61,13 +71,20 @@ public:
     // holding a password (SET ROLE) are not kept.
     std::shared_ptr<const Translation> Translate(const QString& sql, const ParamTypes& params = {});
 
+    // What must hold before any translation runs: the session's rights on the
+    // objects it names (the registry's access handler), and the transaction a
+    // writing statement joins, opened here when there is none.
+    void BeforeRun(const Translation& t);
+
     // Runs what a translation of kind Block, SetRole, AlterSession, Commit,
-    // Rollback or CreateView stands for. Query and Dml run as SQLite
-    // statements of their own (see Execute).
+    // Rollback, Savepoint or CreateView stands for. Query and Dml run as SQLite
+    // statements of their own (see Execute). BeforeRun comes first.
     void RunNative(const Translation& t, const Binds& binds);
 
-    // Runs any statement: tools and tests. Rows of a query are converted to the
-    // columns' Oracle types (dates as wall-clock QDateTime, numbers as double).
+    // Runs any statement (BeforeRun included): tools and tests. Rows of a query
+    // are converted to the columns' Oracle types (dates as wall-clock
+    // QDateTime, numbers as double, or as exact text where the session asks for
+    // exact numbers).
     struct Result {
         std::vector<OutputColumn> columns;
         std::vector<QVariantList> rows;
@@ -91,10 +108,23 @@ public:
     // Translations kept (for tests and benchmarks).
     int CachedTranslations() const { return cacheSize_; }
 
+    // True while a transaction is open.
+    bool InTransaction() const;
+
 private:
     void ensureRoutines(const Translation& t);
     void runSteps(const Translation& t, const Binds& binds);
     void exec(const char* sql);
+    void exec(const QString& sql);
+    quint64 rightsEpoch();
+    void beginWrite();
+    void commit();
+    void rollback();
+    void setSavepoint(const QString& name);
+    // Undoes the work done since the savepoint, which stays; those set after
+    // it go. Returns its place among the savepoints; ORA-01086 when the
+    // session has none of that name.
+    size_t rollbackTo(const QString& name);
 
     sqlite3* db_;
     const RoutineRegistry& routines_;
@@ -113,6 +143,19 @@ private:
     qint64 lastSchemaCheck_ = 0; // steady clock, ms
     quint64 cacheRoutineGeneration_ = 0;
     QHash<QString, quint64> installedRoutines_;
+    // The rights' epoch: it moves on when the session's roles, the registry,
+    // the connection's own changes or another connection's commits may have
+    // changed what the session may do.
+    quint64 epoch_ = 1;
+    quint64 rolesSeen_ = 0, generationSeen_ = 0;
+    qint64 changesSeen_ = -1;
+    int dataVersionSeen_ = -1;
+    quint64 rolesChanged_ = 1;
+    sqlite3_stmt* dataVersion_ = nullptr;
+    // The user's savepoints, oldest first: Oracle's name and SQLite's own for
+    // it (a name set again moves, as in Oracle).
+    std::vector<std::pair<QString, QString>> savepoints_;
+    quint64 savepointCounter_ = 0;
 };
 
 // An SQLite failure message in Oracle's form (messages already in that form

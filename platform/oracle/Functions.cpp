@@ -1,9 +1,11 @@
 #include "oracle/Functions.h"
 
+#include "oracle/Number.h"
 #include "oracle/OraValue.h"
 #include "oracle/Translator.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
@@ -50,32 +52,68 @@ std::string& scratch() {
     return buffer;
 }
 
-void resultNumber(sqlite3_context* ctx, double d) {
-    if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else
-        sqlite3_result_double(ctx, d);
-}
-
 [[noreturn]] void invalidNumber() {
     RaiseOracleError(1722, QStringLiteral("invalid number"));
 }
 
-// A NUMBER argument: numbers as they are, texts converted as Oracle does.
+[[noreturn]] void notANumber(const char* got) {
+    RaiseOracleError(
+        932,
+        QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(QLatin1String(got)));
+}
+
+// A NUMBER argument exactly: numbers in any of their forms, texts converted as
+// Oracle does.
+Number decimalOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Number::FromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return Number::FromDouble(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        Number n;
+        if (!Number::Parse(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                           sqlite3_value_bytes(v), n))
+            invalidNumber();
+        return n;
+    }
+    case SQLITE_BLOB: {
+        Number n;
+        if (!Number::Decode(sqlite3_value_blob(v), sqlite3_value_bytes(v), n))
+            notANumber("BLOB");
+        return n;
+    }
+    default:
+        invalidNumber();
+    }
+}
+
+// A NUMBER result in its one SQLite form (see Number.h).
+void resultDecimal(sqlite3_context* ctx, const Number& n) {
+    qint64 whole = 0;
+    if (n.ToInt64(whole)) {
+        sqlite3_result_int64(ctx, whole);
+    } else if (n.Digits() <= 15) {
+        sqlite3_result_double(ctx, n.ToDouble());
+    } else {
+        const std::string bytes = n.Encode();
+        sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void resultNumber(sqlite3_context* ctx, double d) {
+    resultDecimal(ctx, Number::FromDouble(d));
+}
+
+// A NUMBER argument as a double (positions, lengths, counts).
 double numberOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
-    case SQLITE_TEXT: {
-        double d = 0;
-        if (!TextToNumber(textOf(v), d))
-            invalidNumber();
-        return d;
-    }
     default:
-        invalidNumber();
+        return decimalOf(v).ToDouble();
     }
 }
 
@@ -129,17 +167,17 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
                 return;
             }
-            resultNumber(ctx, numberOf(argv[0]));
+            resultDecimal(ctx, decimalOf(argv[0]));
             return;
         }
-        resultNumber(ctx, NumberFormat::Compile(textOf(argv[1]))->Parse(textOf(argv[0])));
+        resultDecimal(ctx, NumberFormat::Compile(textOf(argv[1]))->Parse(textOf(argv[0])));
     });
 }
 
 QString numberText(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return QString::number(sqlite3_value_int64(v));
-    return NumberToText(numberOf(v));
+    return decimalOf(v).ToText();
 }
 
 void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -193,6 +231,12 @@ void anyText(sqlite3_context* ctx, int, sqlite3_value** argv) {
         case SQLITE_FLOAT:
             resultText(ctx, numberText(argv[0]));
             break;
+        case SQLITE_BLOB:
+            if (Number::IsEncoded(sqlite3_value_blob(argv[0]), sqlite3_value_bytes(argv[0]))) {
+                resultText(ctx, numberText(argv[0]));
+                break;
+            }
+            [[fallthrough]];
         default:
             resultText(ctx, textOf(argv[0]));
             break;
@@ -216,7 +260,7 @@ void numToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const NumberFormat& format = f ? **f : *compiled;
         std::string& out = scratch();
-        format.FormatAscii(numberOf(argv[0]), out);
+        format.FormatAscii(decimalOf(argv[0]), out);
         resultUtf8(ctx, out);
     });
 }
@@ -486,7 +530,9 @@ void initcapFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // --- numbers ---------------------------------------------------------------
 
 int placesOf(int argc, sqlite3_value** argv) {
-    return argc > 1 ? static_cast<int>(std::trunc(numberOf(argv[1]))) : 0;
+    // Beyond a few hundred places every NUMBER rounds the same way.
+    return argc > 1 ? static_cast<int>(std::clamp(std::trunc(numberOf(argv[1])), -1000.0, 1000.0))
+                    : 0;
 }
 
 void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -499,7 +545,7 @@ void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
             return;
         }
-        resultNumber(ctx, RoundDecimal(numberOf(argv[0]), placesOf(argc, argv)));
+        resultDecimal(ctx, decimalOf(argv[0]).Round(placesOf(argc, argv)));
     });
 }
 
@@ -513,20 +559,232 @@ void truncFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
             return;
         }
-        resultNumber(ctx, TruncDecimal(numberOf(argv[0]), placesOf(argc, argv)));
+        resultDecimal(ctx, decimalOf(argv[0]).Trunc(placesOf(argc, argv)));
     });
 }
 
-void divFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// --- exact arithmetic -------------------------------------------------------
+
+// Both operands whole numbers whose result cannot leave 64 bits: the common
+// case of codes and counts, without the decimal type.
+bool smallIntegers(sqlite3_value* a, sqlite3_value* b, qint64& x, qint64& y) {
+    if (sqlite3_value_type(a) != SQLITE_INTEGER || sqlite3_value_type(b) != SQLITE_INTEGER)
+        return false;
+    x = sqlite3_value_int64(a);
+    y = sqlite3_value_int64(b);
+    constexpr qint64 limit = qint64(1) << 31;
+    return x > -limit && x < limit && y > -limit && y < limit;
+}
+
+template <char Op>
+void binaryFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        const double b = numberOf(argv[1]);
-        if (b == 0)
-            RaiseOracleError(1476, QStringLiteral("divisor is equal to zero"));
-        sqlite3_result_double(ctx, numberOf(argv[0]) / b);
+        qint64 x = 0, y = 0;
+        if (Op != '/' && smallIntegers(argv[0], argv[1], x, y)) {
+            sqlite3_result_int64(ctx, Op == '+' ? x + y : Op == '-' ? x - y : x * y);
+            return;
+        }
+        const Number a = decimalOf(argv[0]), b = decimalOf(argv[1]);
+        resultDecimal(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+    });
+}
+
+// ora_arith(ops, x1, x2, ...): x1 ops[1] x2 ops[2] x3 ..., left to right as
+// Oracle evaluates; ops[0] is the sign of x1 ('+' or '-'). One call for a long
+// chain keeps SQLite's expression tree shallow.
+void arithFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const auto* ops = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int count = sqlite3_value_bytes(argv[0]);
+        if (count != argc - 1)
+            RaiseOracleError(600, QStringLiteral("internal error code, arguments: [ora_arith]"));
+        Number acc = decimalOf(argv[1]);
+        if (ops[0] == '-')
+            acc = -acc;
+        for (int i = 1; i < count; ++i) {
+            const Number x = decimalOf(argv[i + 1]);
+            switch (ops[i]) {
+            case '+':
+                acc = acc + x;
+                break;
+            case '-':
+                acc = acc - x;
+                break;
+            case '*':
+                acc = acc * x;
+                break;
+            default:
+                acc = acc / x;
+                break;
+            }
+        }
+        resultDecimal(ctx, acc);
+    });
+}
+
+// -1, 0 or 1: the order of two numbers in any of their forms.
+void cmpFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        sqlite3_result_int(ctx, decimalOf(argv[0]).Compare(decimalOf(argv[1])));
+    });
+}
+
+// A NUMBER on its way out of a query: the nearest double for the database
+// layer's floating-point fields, or, when the session asks for exact numbers
+// (the console), the exact text of a value a double cannot hold.
+void numOutFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        sqlite3_value* v = argv[0];
+        const int type = sqlite3_value_type(v);
+        const bool exact = sessionOf(ctx)->exactNumbers;
+        if (type == SQLITE_BLOB) {
+            const Number n = decimalOf(v);
+            if (!exact) {
+                sqlite3_result_double(ctx, n.ToDouble());
+                return;
+            }
+            // Written as the console writes its numbers: with a leading zero.
+            std::string text = n.ToAscii();
+            if (text[0] == '.')
+                text.insert(0, 1, '0');
+            else if (text.compare(0, 2, "-.") == 0)
+                text.insert(1, 1, '0');
+            resultUtf8(ctx, text);
+            return;
+        }
+        if (exact && type == SQLITE_INTEGER) {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            if (i > 999999999999999LL || i < -999999999999999LL) {
+                resultUtf8(ctx, std::to_string(i));
+                return;
+            }
+        }
+        sqlite3_result_value(ctx, v);
+    });
+}
+
+// A sort key that orders numbers of every form (ORDER BY of values SQLite
+// cannot order itself).
+void numKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const std::string key = decimalOf(argv[0]).SortKey();
+        sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// SUM and AVG, exact; usable as window functions too.
+struct SumState {
+    Number total;
+    qint64 count;
+};
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return;
+        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        if (!s)
+            return;
+        s->total = s->total + decimalOf(argv[0]);
+        ++s->count;
+    });
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return;
+        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        if (!s)
+            return;
+        s->total = s->total - decimalOf(argv[0]);
+        --s->count;
+    });
+}
+
+void sumValue(sqlite3_context* ctx) {
+    guarded(ctx, [&] {
+        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        if (!s || s->count == 0)
+            sqlite3_result_null(ctx);
+        else
+            resultDecimal(ctx, s->total);
+    });
+}
+
+void avgValue(sqlite3_context* ctx) {
+    guarded(ctx, [&] {
+        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        if (!s || s->count == 0)
+            sqlite3_result_null(ctx);
+        else
+            resultDecimal(ctx, s->total / Number::FromInt(s->count));
+    });
+}
+
+// MIN and MAX of numbers SQLite cannot order itself.
+struct ExtremeState {
+    Number value;
+    bool any;
+};
+
+template <int Sign>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return;
+        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
+        if (!s)
+            return;
+        const Number x = decimalOf(argv[0]);
+        if (!s->any || x.Compare(s->value) * Sign > 0) {
+            s->value = x;
+            s->any = true;
+        }
+    });
+}
+
+void extremeFinal(sqlite3_context* ctx) {
+    guarded(ctx, [&] {
+        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
+        if (!s || !s->any)
+            sqlite3_result_null(ctx);
+        else
+            resultDecimal(ctx, s->value);
+    });
+}
+
+// GREATEST / LEAST over numbers of every form.
+template <int Sign>
+void extremeOfFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        Number best = decimalOf(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const Number x = decimalOf(argv[i]);
+            if (x.Compare(best) * Sign > 0)
+                best = x;
+        }
+        resultDecimal(ctx, best);
     });
 }
 
@@ -542,8 +800,47 @@ void modFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, b == 0 ? a : (b == -1 ? 0 : a % b));
             return;
         }
-        const double a = numberOf(argv[0]), b = numberOf(argv[1]);
-        resultNumber(ctx, b == 0 ? a : a - b * std::trunc(a / b));
+        resultDecimal(ctx, decimalOf(argv[0]).Mod(decimalOf(argv[1])));
+    });
+}
+
+// One NUMBER in, one out; NULL gives NULL.
+template <Number (*F)(const Number&)>
+void exactFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultDecimal(ctx, F(decimalOf(argv[0])));
+    });
+}
+
+Number negated(const Number& n) {
+    return -n;
+}
+// A numeric literal that SQLite's own text would not give exactly.
+Number itself(const Number& n) {
+    return n;
+}
+Number absolute(const Number& n) {
+    return n.Abs();
+}
+Number ceiling(const Number& n) {
+    return n.Ceil();
+}
+Number floorOf(const Number& n) {
+    return n.Floor();
+}
+
+void signFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const Number n = decimalOf(argv[0]);
+        sqlite3_result_int(ctx, n.IsZero() ? 0 : (n.IsNegative() ? -1 : 1));
     });
 }
 
@@ -562,15 +859,6 @@ void math1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-double signOf(double v) {
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-double ceilOf(double v) {
-    return std::ceil(v);
-}
-double floorOf(double v) {
-    return std::floor(v);
-}
 double expOf(double v) {
     return std::exp(v);
 }
@@ -594,6 +882,20 @@ void powerFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const double a = numberOf(argv[0]), b = numberOf(argv[1]);
         if (a < 0 && std::floor(b) != b)
             outOfRange(a);
+        if (std::floor(b) == b && std::fabs(b) <= 1000) {
+            // A whole exponent: exact, by squaring.
+            Number base = decimalOf(argv[0]), result = Number::FromInt(1);
+            auto e = static_cast<long long>(std::fabs(b));
+            while (e > 0) {
+                if (e & 1)
+                    result = result * base;
+                e >>= 1;
+                if (e > 0)
+                    base = base * base;
+            }
+            resultDecimal(ctx, b < 0 ? Number::FromInt(1) / result : result);
+            return;
+        }
         resultNumber(ctx, std::pow(a, b));
     });
 }
@@ -833,14 +1135,19 @@ void storeNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         }
         const int precision = sqlite3_value_int(argv[1]);
         const int scale = sqlite3_value_int(argv[2]);
-        double v = numberOf(argv[0]);
+        Number v = decimalOf(argv[0]);
         if (scale >= 0 || precision > 0)
-            v = RoundDecimal(v, scale >= 0 ? scale : 0);
-        if (precision > 0 && std::fabs(v) >= std::pow(10.0, precision - std::max(scale, 0)))
-            RaiseOracleError(
-                1438,
-                QStringLiteral("value larger than specified precision allowed for this column"));
-        resultNumber(ctx, v);
+            v = v.Round(scale >= 0 ? scale : 0);
+        if (precision > 0 && !v.IsZero()) {
+            std::string digits;
+            int pointExp = 0;
+            v.Decompose(digits, pointExp);
+            if (pointExp > precision - std::max(scale, 0))
+                RaiseOracleError(
+                    1438, QStringLiteral(
+                              "value larger than specified precision allowed for this column"));
+        }
+        resultDecimal(ctx, v);
     });
 }
 
@@ -928,11 +1235,23 @@ const Def kFunctions[] = {
     {"ora_round", 2, roundFn},
     {"ora_trunc", 1, truncFn},
     {"ora_trunc", 2, truncFn},
-    {"ora_div", 2, divFn},
+    {"ora_add", 2, binaryFn<'+'>},
+    {"ora_sub", 2, binaryFn<'-'>},
+    {"ora_mul", 2, binaryFn<'*'>},
+    {"ora_div", 2, binaryFn<'/'>},
+    {"ora_neg", 1, exactFn<negated>},
+    {"ora_abs", 1, exactFn<absolute>},
+    {"ora_arith", -1, arithFn},
+    {"ora_cmp", 2, cmpFn},
+    {"ora_num", 1, exactFn<itself>},
+    {"ora_num_out", 1, numOutFn},
+    {"ora_num_key", 1, numKeyFn},
+    {"ora_greatest", -1, extremeOfFn<1>},
+    {"ora_least", -1, extremeOfFn<-1>},
     {"ora_mod", 2, modFn},
-    {"ora_sign", 1, math1<signOf>},
-    {"ora_ceil", 1, math1<ceilOf>},
-    {"ora_floor", 1, math1<floorOf>},
+    {"ora_sign", 1, signFn},
+    {"ora_ceil", 1, exactFn<ceiling>},
+    {"ora_floor", 1, exactFn<floorOf>},
     {"ora_sqrt", 1, math1<sqrtOf>},
     {"ora_exp", 1, math1<expOf>},
     {"ora_ln", 1, math1<lnOf>},
@@ -1031,6 +1350,15 @@ void InstallFunctions(sqlite3* db, SessionState* session) {
         sqlite3_create_function_v2(db, d.name, d.args, flags, session, d.fn, nullptr, nullptr,
                                    nullptr);
     }
+    const int aggregate = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_window_function(db, "ora_sum", 1, aggregate, session, sumStep, sumValue,
+                                   sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, aggregate, session, sumStep, avgValue,
+                                   avgValue, sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "ora_min", 1, aggregate, session, nullptr, extremeStep<-1>,
+                               extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, "ora_max", 1, aggregate, session, nullptr, extremeStep<1>,
+                               extremeFinal, nullptr);
     // Oracle's LIKE tells capitals from small letters; SQLite's does not by default.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     // A double-quoted name is always a name, never a string.
@@ -1059,9 +1387,12 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
         if (t == SQLITE_FLOAT)
             return sqlite3_value_double(v);
         {
-            double d = 0;
-            if (t == SQLITE_TEXT && TextToNumber(textOf(v), d))
-                return d;
+            Number n;
+            if (t == SQLITE_TEXT && Number::Parse(textOf(v), n))
+                return n.ToDouble();
+            if (t == SQLITE_BLOB &&
+                Number::Decode(sqlite3_value_blob(v), sqlite3_value_bytes(v), n))
+                return n.ToDouble();
         }
         RaiseOracleError(
             6502,
@@ -1074,8 +1405,9 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
     case OraType::Text:
         if (t == SQLITE_INTEGER)
             return QString::number(sqlite3_value_int64(v));
-        if (t == SQLITE_FLOAT)
-            return NumberToText(sqlite3_value_double(v));
+        if (t == SQLITE_FLOAT ||
+            (t == SQLITE_BLOB && Number::IsEncoded(sqlite3_value_blob(v), sqlite3_value_bytes(v))))
+            return decimalOf(v).ToText();
         return textOf(v);
     case OraType::Blob:
     case OraType::Unknown:
@@ -1087,6 +1419,8 @@ QVariant ValueToVariant(sqlite3_value* v, OraType declared) {
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
     case SQLITE_BLOB:
+        if (Number::IsEncoded(sqlite3_value_blob(v), sqlite3_value_bytes(v)))
+            return decimalOf(v).ToDouble();
         return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
     default:
         return textOf(v);
@@ -1119,11 +1453,18 @@ void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
         return;
     case QMetaType::Double:
     case QMetaType::Float: {
+        // The decimal the double stands for, in its one SQLite form.
         const double d = value.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
-            sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(d));
-        else
+        if (!std::isfinite(d)) {
             sqlite3_bind_double(stmt, index, d);
+            return;
+        }
+        const Number n = Number::FromDouble(d);
+        qint64 whole = 0;
+        if (n.ToInt64(whole))
+            sqlite3_bind_int64(stmt, index, whole);
+        else
+            sqlite3_bind_double(stmt, index, n.ToDouble());
         return;
     }
     case QMetaType::QByteArray: {
@@ -1167,7 +1508,7 @@ QVariant ColumnToVariant(sqlite3_stmt* stmt, int column, OraType type) {
         if (t == SQLITE_INTEGER)
             return QString::number(sqlite3_column_int64(stmt, column));
         if (t == SQLITE_FLOAT)
-            return NumberToText(sqlite3_column_double(stmt, column));
+            return decimalOf(sqlite3_column_value(stmt, column)).ToText();
         break;
     default:
         break;
@@ -1177,6 +1518,9 @@ QVariant ColumnToVariant(sqlite3_stmt* stmt, int column, OraType type) {
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, column);
     case SQLITE_BLOB:
+        if (Number::IsEncoded(sqlite3_column_blob(stmt, column),
+                              sqlite3_column_bytes(stmt, column)))
+            return decimalOf(sqlite3_column_value(stmt, column)).ToDouble();
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                           sqlite3_column_bytes(stmt, column));
     default:

@@ -55,10 +55,10 @@ const char* const kKeywords[] = {
     "OF",        "OFFSET",    "ON",        "OR",       "ORDER",    "OUTER",     "OVER",
     "PARTITION", "PIVOT",     "PRECISION", "PRIOR",    "RAISE",    "RANGE",     "REPLACE",
     "RETURN",    "RETURNING", "RIGHT",     "ROLE",     "ROLLBACK", "ROLLUP",    "ROWS",
-    "SAMPLE",    "SELECT",    "SESSION",   "SET",      "SOME",     "START",     "TABLE",
-    "THEN",      "TIMESTAMP", "TO",        "TRAILING", "TRIM",     "UNION",     "UNIQUE",
-    "UNPIVOT",   "UPDATE",    "USING",     "VALUES",   "VIEW",     "WHEN",      "WHERE",
-    "WHILE",     "WINDOW",    "WITH",      "WITHIN",   "WORK"};
+    "SAMPLE",    "SAVEPOINT", "SELECT",    "SESSION",  "SET",      "SOME",      "START",
+    "TABLE",     "THEN",      "TIMESTAMP", "TO",       "TRAILING", "TRIM",      "UNION",
+    "UNIQUE",    "UNPIVOT",   "UPDATE",    "USING",    "VALUES",   "VIEW",      "WHEN",
+    "WHERE",     "WHILE",     "WINDOW",    "WITH",     "WITHIN",   "WORK"};
 
 struct KeywordTable {
     QHash<QStringView, int> ids;
@@ -107,12 +107,32 @@ QString Where(const QString& sql, int pos) {
     return QStringLiteral("line %1, column %2").arg(line).arg(col);
 }
 
+// Bytes of the text in the database character set (UTF-8).
+qsizetype utf8Bytes(const QString& text) {
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : (c.isSurrogate() ? 2 : 3);
+    }
+    return bytes;
+}
+
+// Oracle's limits on what one token may hold.
+constexpr qsizetype kMaxIdentifierBytes = 128;
+constexpr qsizetype kMaxLiteralBytes = 4000;
+
 std::vector<Token> Tokenize(const QString& sql) {
     std::vector<Token> out;
     out.reserve(static_cast<size_t>(sql.size() / 4 + 8));
     const int n = static_cast<int>(sql.size());
     int i = 0;
     auto push = [&](Tok kind, QString text, int pos, int len) {
+        if ((kind == Tok::Ident || kind == Tok::QuotedIdent) &&
+            text.size() > kMaxIdentifierBytes / 3 && utf8Bytes(text) > kMaxIdentifierBytes)
+            fail(sql, pos, 972, QStringLiteral("identifier is too long"));
+        if (kind == Tok::String && text.size() > kMaxLiteralBytes / 3 &&
+            utf8Bytes(text) > kMaxLiteralBytes)
+            fail(sql, pos, 1704, QStringLiteral("string literal too long"));
         out.push_back(Token{kind, std::move(text), pos, len});
     };
     while (i < n) {

@@ -1108,27 +1108,33 @@ std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model) 
 }
 
 QString NumberFormat::Format(double value) const {
+    return Format(Number::FromDouble(value));
+}
+
+QString NumberFormat::Format(const Number& value) const {
     std::string out;
     FormatAscii(value, out);
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-void NumberFormat::FormatAscii(double value, std::string& out) const {
+void NumberFormat::FormatAscii(const Number& value, std::string& out) const {
     if (textMinimum_) {
-        out += NumberToText(value).toStdString();
+        out += value.ToAscii();
         return;
     }
     std::string ip, fp;
     bool neg = false, zero = false;
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        // Whole numbers (codes, counts): no decimal conversion needed.
-        const qint64 whole = static_cast<qint64>(value);
+    qint64 whole = 0;
+    if (value.ToInt64(whole) && whole > -1000000000000000LL && whole < 1000000000000000LL) {
+        // Whole numbers (codes, counts): no decimal digits to round.
         neg = whole < 0;
         zero = whole == 0;
         if (!zero)
             ip = std::to_string(neg ? -whole : whole);
     } else {
-        Decimal d = ToDecimal(value);
+        Decimal d;
+        value.Decompose(d.digits, d.exp);
+        d.neg = value.IsNegative();
         RoundTo(d, fracDigits_, true);
         Split(d, ip, fp);
         neg = d.neg && !d.digits.empty();
@@ -1225,7 +1231,7 @@ void NumberFormat::FormatAscii(double value, std::string& out) const {
     out += result;
 }
 
-double NumberFormat::Parse(QStringView text) const {
+Number NumberFormat::Parse(QStringView text) const {
     QString s = text.toString().trimmed();
     bool neg = false;
     if (sign_ == Sign::Brackets && s.startsWith(QLatin1Char('<')) && s.endsWith(QLatin1Char('>'))) {
@@ -1242,13 +1248,14 @@ double NumberFormat::Parse(QStringView text) const {
             s.remove(k, 1);
     }
     s.remove(groupChar_);
-    double v = 0;
-    if (!TextToNumber(s, v))
+    Number v;
+    if (!Number::Parse(s, v))
         Fail(1722, "invalid number");
     if (!textMinimum_) {
-        double whole = std::floor(std::fabs(v));
-        int digits = whole == 0 ? 0 : static_cast<int>(std::floor(std::log10(whole))) + 1;
-        if (digits > intDigits_)
+        std::string digits;
+        int pointExp = 0;
+        v.Decompose(digits, pointExp);
+        if (!digits.empty() && pointExp > intDigits_)
             Fail(1722, "invalid number");
     }
     return neg ? -v : v;

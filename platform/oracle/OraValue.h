@@ -15,6 +15,7 @@
 // every arithmetic step a parse and a format.
 
 #include "oracle/Export.h"
+#include "oracle/Number.h"
 
 #include <QDateTime>
 #include <QString>
@@ -89,10 +90,11 @@ public:
     // Right-aligned in the model's width, a leading blank for the sign of
     // positive numbers; "#" over the whole width when the number does not fit.
     QString Format(double value) const;
+    QString Format(const Number& value) const;
     // The same, appended to `out` (the result is ASCII).
-    void FormatAscii(double value, std::string& out) const;
+    void FormatAscii(const Number& value, std::string& out) const;
     // TO_NUMBER(text, fmt); throws ORA-01722 when the text does not match.
-    double Parse(QStringView text) const;
+    Number Parse(QStringView text) const;
 
 private:
     NumberFormat() = default;

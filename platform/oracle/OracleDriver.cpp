@@ -2,8 +2,10 @@
 
 #include "db/SqlParams.h"
 #include "oracle/Functions.h"
+#include "oracle/Number.h"
 
 #include <QHash>
+#include <cmath>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -120,9 +122,16 @@ public:
             break;
         }
         }
+        const bool native = static_cast<bool>(step.native);
         out.steps.push_back(std::move(step));
         // A statement that holds a password is not kept.
         out.cacheable = !t->secret;
+        // Rights and the transaction are the session's business, at each run;
+        // native steps keep their own atomicity (a block's savepoint) and may
+        // end the transaction, which the core's savepoint would not survive.
+        Dialect* dialect = dialect_.get();
+        out.beforeSteps = [dialect, t] { dialect->BeforeRun(*t); };
+        out.grouped = !native;
         return out;
     }
 
@@ -130,6 +139,14 @@ public:
         // Oracle has no empty text.
         if (value.value.typeId() == QMetaType::QString && value.value.toString().isEmpty())
             value.value = QVariant();
+        // A double stands for the decimal of its 15 significant digits: bound
+        // in that number's one form (see Number.h), so it equals the same
+        // number written in SQL.
+        if (value.type == db::FieldType::Float && !value.value.isNull()) {
+            const double d = value.value.toDouble();
+            if (std::isfinite(d) && std::floor(d) != d)
+                value.value = Number::FromDouble(d).ToDouble();
+        }
     }
 
     EDatabaseError MapError(int extendedCode, const QString& message) override {

@@ -42,6 +42,8 @@ bool reserved(const Token& t) {
 }
 
 constexpr int kMaxDepth = 100;
+// Oracle's limit on the expressions of an IN list.
+constexpr size_t kMaxListExpressions = 1000;
 
 class Parser {
 public:
@@ -158,8 +160,16 @@ private:
             s->kind = word(ORA_KW("COMMIT")) ? SK::Commit : SK::Rollback;
             advance();
             acceptWord(ORA_KW("WORK"));
-            if (word(ORA_KW("TO")))
-                unimplemented("ROLLBACK TO SAVEPOINT");
+            if (s->kind == SK::Rollback && acceptWord(ORA_KW("TO"))) {
+                acceptWord(ORA_KW("SAVEPOINT"));
+                s->role = savepointName();
+            }
+            return s;
+        }
+        if (word(ORA_KW("SAVEPOINT"))) {
+            advance();
+            s->kind = SK::Savepoint;
+            s->role = savepointName();
             return s;
         }
         if (top && word(ORA_KW("ALTER")) && peek().IsWord(ORA_KW("SESSION")))
@@ -174,6 +184,15 @@ private:
         if (!top && (cur().kind == Tok::Ident || cur().kind == Tok::QuotedIdent))
             return procedureCall(s);
         fail(900, "invalid SQL statement");
+    }
+
+    // A savepoint is named by an identifier, upper case unless quoted.
+    QString savepointName() {
+        if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent)
+            fail(2181, "invalid option to ROLLBACK WORK");
+        QString name = cur().text;
+        advance();
+        return name;
     }
 
     Statement* block(Statement* s) {
@@ -739,6 +758,8 @@ private:
                     e = node(EK::InList, pos);
                     e->args.push_back(left);
                     do {
+                        if (e->args.size() > kMaxListExpressions)
+                            fail(1795, "maximum number of expressions in a list is 1000");
                         e->args.push_back(additive());
                     } while (acceptOp(","));
                 }
@@ -776,58 +797,62 @@ private:
         return e;
     }
 
-    // + - || share one level, left to right, as in Oracle.
+    // + - || share one level, left to right, as in Oracle. A run of + and -
+    // (or of ||) is one flat node, however long: only a change between the two
+    // nests, and that nesting is bounded like any other.
     Expr* additive() {
         const size_t begin = i_;
         Expr* left = multiplicative();
+        Expr* open = nullptr; // the chain this loop is growing
         for (;;) {
-            if (op("+") || op("-")) {
-                Expr* e = node(EK::Arith, cur().pos);
-                e->text = cur().text;
-                advance();
-                e->args = {left, multiplicative()};
-                e->tokBegin = static_cast<int>(begin);
-                e->tokEnd = static_cast<int>(i_);
-                chained(e);
-                left = e;
-            } else if (op("||")) {
-                Expr* e;
-                if (left->kind == EK::Concat && !left->parenthesized) {
-                    e = left;
-                } else {
-                    e = node(EK::Concat, cur().pos);
-                    e->args.push_back(left);
-                }
-                advance();
-                e->args.push_back(multiplicative());
-                e->tokBegin = static_cast<int>(begin);
-                e->tokEnd = static_cast<int>(i_);
-                left = e;
-            } else {
+            const bool arith = op("+") || op("-");
+            if (!arith && !op("||"))
                 return left;
+            const EK kind = arith ? EK::Arith : EK::Concat;
+            if (left != open || open->kind != kind) {
+                Expr* e = node(kind, cur().pos);
+                e->args.push_back(left);
+                if (arith)
+                    e->text = QStringLiteral("+");
+                e->depth = left->depth + 1;
+                open = left = e;
+                guardDepth(e);
             }
+            if (arith)
+                open->text += cur().text;
+            advance();
+            Expr* term = multiplicative();
+            open->args.push_back(term);
+            open->depth = std::max(open->depth, term->depth + 1);
+            open->tokBegin = static_cast<int>(begin);
+            open->tokEnd = static_cast<int>(i_);
         }
     }
 
+    // A run of * and / is one flat node too.
     Expr* multiplicative() {
         const size_t begin = i_;
         Expr* left = unary();
+        if (!op("*") && !op("/"))
+            return left;
+        Expr* e = node(EK::Arith, cur().pos);
+        e->args.push_back(left);
+        e->text = QStringLiteral("*");
+        e->depth = left->depth + 1;
         while (op("*") || op("/")) {
-            Expr* e = node(EK::Arith, cur().pos);
-            e->text = cur().text;
+            e->text += cur().text;
             advance();
-            e->args = {left, unary()};
-            e->tokBegin = static_cast<int>(begin);
-            e->tokEnd = static_cast<int>(i_);
-            chained(e);
-            left = e;
+            Expr* term = unary();
+            e->args.push_back(term);
+            e->depth = std::max(e->depth, term->depth + 1);
         }
-        return left;
+        e->tokBegin = static_cast<int>(begin);
+        e->tokEnd = static_cast<int>(i_);
+        guardDepth(e);
+        return e;
     }
 
-    // Chains like a + b + c grow a tree without nesting the parser's calls.
-    void chained(Expr* e) {
-        e->depth = 1 + std::max(e->args[0]->depth, e->args[1]->depth);
+    void guardDepth(Expr* e) {
         if (e->depth + depth_ > kMaxDepth)
             failAt(e->pos, 3001,
                    QStringLiteral(

@@ -93,6 +93,10 @@ void RoutineRegistry::SetLogonHandler(LogonHandler handler) {
 void RoutineRegistry::SetRoleHandler(RoleHandler handler) {
     role_ = std::move(handler);
 }
+void RoutineRegistry::SetAccessHandler(AccessHandler handler) {
+    access_ = std::move(handler);
+    ++generation_; // rights allowed under the old handler are asked again
+}
 
 const FunctionRoutine* RoutineRegistry::FindFunction(const QString& name) const {
     auto it = functions_.find(name.toUpper());
@@ -109,6 +113,9 @@ const RoutineRegistry::LogonHandler& RoutineRegistry::Logon() const {
 }
 const RoutineRegistry::RoleHandler& RoutineRegistry::Role() const {
     return role_;
+}
+const RoutineRegistry::AccessHandler& RoutineRegistry::Access() const {
+    return access_;
 }
 quint64 RoutineRegistry::Generation() const {
     return generation_;

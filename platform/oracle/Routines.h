@@ -57,6 +57,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -72,13 +73,26 @@ namespace ora {
 // Oracle data types as the dialect knows them.
 enum class OraType { Unknown, Number, Text, Date, Blob };
 
+// What a statement does to a table or view, for the check of the session's
+// rights before it runs.
+enum class Privilege { Select, Insert, Update, Delete, CreateView };
+
+struct ObjectAccess {
+    QString object; // Oracle name: "KORVU_VEN.ROMANEIO"
+    Privilege privilege = Privilege::Select;
+    bool operator==(const ObjectAccess& o) const {
+        return object == o.object && privilege == o.privilege;
+    }
+};
+
 // What Oracle keeps per database session. One per connection; it lives as long
 // as the connection and is never shared between connections.
 struct EXPEDICAO_ORACLE_EXPORT SessionState {
     // The logged-on user, upper case: what USER returns.
     QString user;
-    // The role enabled by SET ROLE, upper case; empty when none is.
-    QString role;
+    // The roles in force, upper case: the user's default roles from the
+    // logon, then those SET ROLE names (none after SET ROLE NONE).
+    QStringList roles;
     // The session's default date format: TO_CHAR/TO_DATE without a format and
     // every implicit conversion between DATE and text use it. Oracle's default
     // until the server sets it (KORVU.SET_NLS_PARAMETERS).
@@ -89,11 +103,19 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
     // The current company (KORVU.PKG_KORVU.SET_EMPRESA / GET_EMPRESA); null
     // until set.
     QVariant company;
+    // Moves on whenever the session's rights may have changed (its roles, the
+    // database): the dialect sets it before asking the access handler, which
+    // may keep what it read for as long as it stays the same.
+    quint64 rightsEpoch = 0;
     // Package state of the server part (package variables and the like), under
     // keys of its own choosing, for the life of the session.
     QVariantMap serverState;
     // The connection the session runs on.
     sqlite3* db = nullptr;
+    // Numbers that a double cannot hold leave queries as their exact text
+    // instead of the nearest double (the console sets it; the database
+    // layer's floating-point fields want doubles).
+    bool exactNumbers = false;
     // The server's clock for SYSDATE, as a wall-clock time; empty means the
     // machine's local time. Tests set it.
     std::function<QDateTime()> clock;
@@ -154,11 +176,19 @@ public:
     using LogonHandler = std::function<void(SessionState& state, const QString& password)>;
     // Checks SET ROLE <role> IDENTIFIED BY <password> (role upper-cased; the
     // password as written, quotes removed). On success the dialect sets
-    // state.role. Throws OracleError(1979, "missing or invalid password for role
-    // 'X'") or OracleError(1924, "role 'X' not granted or does not exist") to
-    // refuse. Without a handler every role is accepted.
+    // state.roles to that role alone. Throws OracleError(1979, "missing or invalid password for
+    // role 'X'") or OracleError(1924, "role 'X' not granted or does not exist") to refuse. Without
+    // a handler every role is accepted.
     using RoleHandler =
         std::function<void(SessionState& state, const QString& role, const QString& password)>;
+    // Checks that the session may do `privilege` on `object` (a table or view
+    // by its Oracle name, as the catalog has it). Throws OracleError(942,
+    // "table or view does not exist") or OracleError(1031, "insufficient
+    // privileges") to refuse. Asked before a statement runs, for each object it
+    // names, unless the session was allowed the same statement since its roles
+    // or the database last changed. Without a handler every access is allowed.
+    using AccessHandler =
+        std::function<void(SessionState& state, const QString& object, Privilege privilege)>;
 
     RoutineRegistry();
     ~RoutineRegistry();
@@ -171,12 +201,14 @@ public:
     void AddProcedure(ProcedureRoutine routine);
     void SetLogonHandler(LogonHandler handler);
     void SetRoleHandler(RoleHandler handler);
+    void SetAccessHandler(AccessHandler handler);
 
     // Lookups by name, any letter case; nullptr when unknown.
     const FunctionRoutine* FindFunction(const QString& name) const;
     const ProcedureRoutine* FindProcedure(const QString& name) const;
     const LogonHandler& Logon() const;
     const RoleHandler& Role() const;
+    const AccessHandler& Access() const;
 
     // Grows with every registration, so translations cached against an older
     // set of routines are not reused.
@@ -187,6 +219,7 @@ private:
     std::map<QString, std::shared_ptr<ProcedureRoutine>> procedures_;
     LogonHandler logon_;
     RoleHandler role_;
+    AccessHandler access_;
     quint64 generation_ = 0;
 };
 

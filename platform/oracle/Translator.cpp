@@ -1,5 +1,6 @@
 #include "oracle/Translator.h"
 
+#include "oracle/Number.h"
 #include "oracle/OraValue.h"
 #include "oracle/Parser.h"
 
@@ -25,9 +26,50 @@ struct TE {
     bool null = false;     // the NULL literal (or '')
     bool literal = false;  // a literal value
     bool nonEmpty = false; // a text that can never be empty or null
-    int chain = 0; // 1: a + or - chain, 2: a * or / chain, without its parentheses in `bare`
-    QString bare;
+    // NUMBER only: digits before and after the point the value can have (-1:
+    // not known), and whether it is always an INTEGER or REAL for SQLite
+    // (whose own comparisons then order it right; see Number.h).
+    int intDigits = -1, scale = -1;
+    bool narrow = false;
+    QString numText; // a numeric literal: Oracle's text of its value
 };
+
+// SQLite orders the value itself (comparisons, ORDER BY, MIN/MAX).
+bool ordersNatively(const TE& e) {
+    if (e.type != OraType::Number || e.null || e.narrow)
+        return true;
+    return e.intDigits >= 0 && e.scale >= 0 &&
+           ((e.scale == 0 && e.intDigits <= 18) || e.intDigits + e.scale <= 15);
+}
+
+// A double holds every value exactly (15 significant digits at most).
+bool fitsDouble(const TE& e) {
+    if (e.type != OraType::Number || e.null)
+        return true;
+    return e.intDigits >= 0 && e.scale >= 0 && e.intDigits + e.scale <= 15;
+}
+
+// The bounds of a value that is one of several (NVL, CASE, DECODE ...).
+void mergeBounds(TE& into, const std::vector<const TE*>& parts) {
+    if (into.type != OraType::Number)
+        return;
+    int digits = 0, scale = 0;
+    bool known = true, narrow = true;
+    for (const TE* p : parts) {
+        if (p->null)
+            continue;
+        if (p->type != OraType::Number || p->intDigits < 0 || p->scale < 0)
+            known = false;
+        else {
+            digits = std::max(digits, p->intDigits);
+            scale = std::max(scale, p->scale);
+        }
+        narrow = narrow && (p->type == OraType::Number && ordersNatively(*p));
+    }
+    into.intDigits = known ? digits : -1;
+    into.scale = known ? scale : -1;
+    into.narrow = narrow;
+}
 
 TE ofType(OraType t) {
     TE e;
@@ -40,7 +82,31 @@ struct Col {
     QString sqlName; // name in the emitted SQL
     OraType type = OraType::Unknown;
     const CatalogColumn* catalog = nullptr; // a table's column
+    int intDigits = -1, scale = -1;         // as TE
+    bool narrow = false;
+    bool nullLiteral = false; // a bare NULL: its type comes from the other branches
 };
+
+// A table's column, with the bounds of its NUMBER(p,s).
+Col tableColumn(const CatalogColumn& c) {
+    Col col{c.name, c.stored, c.type, &c};
+    if (c.type == OraType::Number && c.precision > 0) {
+        const int scale = std::max(c.scale, 0);
+        col.intDigits = std::max(c.precision - c.scale, 0);
+        col.scale = scale;
+    }
+    return col;
+}
+
+TE columnValue(const Col& c, QString sql) {
+    TE t;
+    t.sql = std::move(sql);
+    t.type = c.type;
+    t.intDigits = c.intDigits;
+    t.scale = c.scale;
+    t.narrow = c.narrow;
+    return t;
+}
 
 struct Source {
     FromItem* item = nullptr;
@@ -155,11 +221,13 @@ public:
         switch (s->kind) {
         case SK::Select: {
             out_.kind = Translation::Kind::Query;
+            queryOutput_ = true;
             SelectOut so = select(s->select, nullptr, true);
             out_.sql = so.sql;
+            if (!s->select->block)
+                out_.sql = compoundOutput(so);
             for (const Col& c : so.cols)
-                out_.columns.push_back(
-                    {c.name, c.type == OraType::Unknown ? OraType::Unknown : c.type});
+                out_.columns.push_back({c.name, c.type});
             out_.params = params_;
             break;
         }
@@ -186,6 +254,11 @@ public:
             break;
         case SK::Rollback:
             out_.kind = Translation::Kind::Rollback;
+            out_.name = s->role;
+            break;
+        case SK::Savepoint:
+            out_.kind = Translation::Kind::Savepoint;
+            out_.name = s->role;
             break;
         case SK::AlterSession:
             out_.kind = Translation::Kind::AlterSession;
@@ -197,6 +270,7 @@ public:
             SelectOut so = select(s->select, nullptr, true);
             const QString name = s->table.Joined();
             out_.name = name;
+            addAccess(name, Privilege::CreateView);
             for (const Col& c : so.cols)
                 out_.columns.push_back({c.name, c.type});
             if (!params_.empty())
@@ -227,6 +301,7 @@ private:
     Translation& out_;
     std::vector<QString> params_;
     QSet<QString> paramSet_;
+    bool queryOutput_ = false; // the statement is a query: its numbers go out to the caller
     QSet<QString> usedAliases_;
     QSet<QString> routineSet_;
 
@@ -268,6 +343,33 @@ private:
         return a;
     }
 
+    void addAccess(const QString& object, Privilege privilege) {
+        const ObjectAccess a{object, privilege};
+        if (std::find(out_.access.begin(), out_.access.end(), a) == out_.access.end())
+            out_.access.push_back(a);
+    }
+
+    // A compound query's output: NUMBER columns that a double cannot hold
+    // leave through ora_num_out, as a block's own do.
+    QString compoundOutput(const SelectOut& so) {
+        bool wrap = false;
+        for (const Col& c : so.cols)
+            wrap = wrap || (c.type == OraType::Number && !fitsDouble(columnValue(c, QString())));
+        if (!wrap)
+            return so.sql;
+        const QString a = uniqueAlias(QStringLiteral("O"));
+        QStringList cols;
+        for (const Col& c : so.cols) {
+            const QString ref = quote(a) + QLatin1Char('.') + quote(c.sqlName);
+            cols << (c.type == OraType::Number && !fitsDouble(columnValue(c, QString()))
+                         ? QStringLiteral("ora_num_out(%1)").arg(ref)
+                         : ref) +
+                        QStringLiteral(" AS ") + quote(c.sqlName);
+        }
+        return QStringLiteral("SELECT %1 FROM (%2) AS %3")
+            .arg(cols.join(QStringLiteral(", ")), so.sql, quote(a));
+    }
+
     void addParam(const QString& name) {
         if (!paramSet_.contains(name)) {
             paramSet_.insert(name);
@@ -305,9 +407,8 @@ private:
             break;
         case OraType::Text:
             if (e.type == OraType::Number) {
-                double value = 0;
-                if (e.literal && TextToNumber(e.sql, value)) {
-                    r.sql = literal(NumberToText(value));
+                if (e.literal && !e.numText.isEmpty()) {
+                    r.sql = literal(e.numText);
                     r.literal = r.nonEmpty = true;
                     return r;
                 }
@@ -371,12 +472,14 @@ private:
 
     // --- statements -----------------------------------------------------------
 
-    const CatalogTable* table(const Name& n, int pos, bool* dual = nullptr) {
+    const CatalogTable* table(const Name& n, int pos, Privilege privilege, bool* dual = nullptr) {
         if (dual)
             *dual = false;
         const QString key = n.Joined();
-        if (const CatalogTable* t = catalog_.Find(key))
+        if (const CatalogTable* t = catalog_.Find(key)) {
+            addAccess(t->name, privilege);
             return t;
+        }
         const bool isDual = (n.parts.size() == 1 && key == QLatin1String("DUAL")) ||
                             key == QLatin1String("SYS.DUAL") || key == QLatin1String("PUBLIC.DUAL");
         if (isDual && dual) {
@@ -388,7 +491,12 @@ private:
     }
 
     QString dml(Statement* s) {
-        const CatalogTable* t = table(s->table, s->pos);
+        const Privilege privilege = s->kind == SK::Insert   ? Privilege::Insert
+                                    : s->kind == SK::Update ? Privilege::Update
+                                                            : Privilege::Delete;
+        const CatalogTable* t = table(s->table, s->pos, privilege);
+        if (!t->temporary)
+            out_.writes = true;
         Scope scope;
         Source src;
         src.alias = s->alias.isEmpty() ? s->table.parts.back() : s->alias;
@@ -398,7 +506,7 @@ private:
         src.table = s->table.parts.back();
         src.emitAlias = uniqueAlias(src.alias);
         for (const CatalogColumn& c : t->columns)
-            src.cols.push_back({c.name, c.stored, c.type, &c});
+            src.cols.push_back(tableColumn(c));
         scope.sources.push_back(src);
 
         // A value as the column keeps it: NUMBER(p,s) rounds to its scale and
@@ -484,9 +592,8 @@ private:
             QStringList vals;
             const QString sub = uniqueAlias(QStringLiteral("V"));
             for (size_t i = 0; i < so.cols.size(); ++i) {
-                TE e;
-                e.sql = quote(sub) + QLatin1Char('.') + quote(so.cols[i].sqlName);
-                e.type = so.cols[i].type;
+                TE e = columnValue(so.cols[i],
+                                   quote(sub) + QLatin1Char('.') + quote(so.cols[i].sqlName));
                 TE c = stored(e, *targets[i]);
                 convert = convert || c.sql != e.sql;
                 vals << c.sql;
@@ -541,6 +648,11 @@ private:
             break;
         case SK::Rollback:
             step.kind = Translation::Step::Kind::Rollback;
+            step.routine = s->role;
+            break;
+        case SK::Savepoint:
+            step.kind = Translation::Step::Kind::Savepoint;
+            step.routine = s->role;
             break;
         case SK::Insert:
         case SK::Update:
@@ -605,13 +717,31 @@ private:
         if (left.cols.size() != right.cols.size())
             fail(s->right->pos, 1789, "query block has incorrect number of result columns");
         for (size_t i = 0; i < left.cols.size(); ++i) {
-            OraType a = left.cols[i].type, b = right.cols[i].type;
+            // A bare NULL takes the type of the other branch's column.
+            Col& l = left.cols[i];
+            const Col& r = right.cols[i];
+            const OraType a = l.nullLiteral ? OraType::Unknown : l.type;
+            const OraType b = r.nullLiteral ? OraType::Unknown : r.type;
             if (a != OraType::Unknown && b != OraType::Unknown && a != b)
                 failPlain(1790,
                           QStringLiteral(
                               "expression must have same datatype as corresponding expression"));
-            if (a == OraType::Unknown)
-                left.cols[i].type = b;
+            if (l.nullLiteral) {
+                l.type = r.type;
+                l.intDigits = r.intDigits;
+                l.scale = r.scale;
+                l.narrow = r.narrow;
+            } else if (a == OraType::Unknown) {
+                l.type = b;
+            } else if (!r.nullLiteral) {
+                TE x = columnValue(l, QString()), y = columnValue(r, QString());
+                TE merged = x;
+                mergeBounds(merged, {&x, &y});
+                l.intDigits = merged.intDigits;
+                l.scale = merged.scale;
+                l.narrow = merged.narrow;
+            }
+            l.nullLiteral = l.nullLiteral && r.nullLiteral;
         }
         const char* op = "UNION";
         switch (s->op) {
@@ -694,7 +824,7 @@ private:
             return src;
         }
         bool dual = false;
-        const CatalogTable* t = table(f->table, f->pos, &dual);
+        const CatalogTable* t = table(f->table, f->pos, Privilege::Select, &dual);
         src.table = f->table.parts.back();
         if (f->table.parts.size() > 1)
             src.schema = f->table.parts[f->table.parts.size() - 2];
@@ -702,14 +832,16 @@ private:
         src.hasAlias = !f->alias.isEmpty();
         src.emitAlias = uniqueAlias(src.alias);
         if (dual) {
-            src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\")");
+            // The LIMIT keeps SQLite from pushing the WHERE's terms down into
+            // it one by one (a chain as deep as the terms are many).
+            src.fromSql = QStringLiteral("(SELECT 'X' AS \"DUMMY\" LIMIT 1)");
             src.cols.push_back(
                 {QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
             return src;
         }
         src.fromSql = quote(t->stored);
         for (const CatalogColumn& c : t->columns)
-            src.cols.push_back({c.name, c.stored, c.type, &c});
+            src.cols.push_back(tableColumn(c));
         return src;
     }
 
@@ -871,8 +1003,8 @@ private:
                     found = true;
                     for (const Col& col : src.cols) {
                         Item it;
-                        it.te.sql = quote(src.emitAlias) + QLatin1Char('.') + quote(col.sqlName);
-                        it.te.type = col.type;
+                        it.te = columnValue(col, quote(src.emitAlias) + QLatin1Char('.') +
+                                                     quote(col.sqlName));
                         it.name = col.name;
                         items.push_back(it);
                     }
@@ -948,7 +1080,10 @@ private:
                     fail(o.expr->pos, 960, "ambiguous column naming in select list");
             }
             if (position > 0) {
-                order << QString::number(position) + orderSuffix(o);
+                const TE& item = items[static_cast<size_t>(position - 1)].te;
+                order << (ordersNatively(item) ? QString::number(position)
+                                               : QStringLiteral("ora_num_key(%1)").arg(item.sql)) +
+                             orderSuffix(o);
                 continue;
             }
             Ctx c;
@@ -965,7 +1100,8 @@ private:
             }
             if (grouped)
                 groupCheck(o.expr, groupSet, b->groupBy.empty());
-            order << t.sql + orderSuffix(o);
+            order << (ordersNatively(t) ? t.sql : QStringLiteral("ora_num_key(%1)").arg(t.sql)) +
+                         orderSuffix(o);
         }
 
         if (grouped) {
@@ -988,7 +1124,11 @@ private:
         for (const Item& it : items) {
             Col col;
             col.name = it.name;
-            col.type = it.te.null && it.te.type == OraType::Unknown ? OraType::Text : it.te.type;
+            col.nullLiteral = it.te.null && it.te.type == OraType::Unknown;
+            col.type = col.nullLiteral ? OraType::Text : it.te.type;
+            col.intDigits = it.te.intDigits;
+            col.scale = it.te.scale;
+            col.narrow = it.te.narrow;
             QString sqlName = it.name;
             if (sqlName.contains(QChar(0))) // SQLite would cut the name there
                 sqlName = QStringLiteral("COLUMN#%1").arg(out.cols.size() + 1);
@@ -1000,7 +1140,11 @@ private:
             }
             col.sqlName = sqlName;
             out.cols.push_back(col);
-            list << it.te.sql + QStringLiteral(" AS ") + quote(sqlName);
+            // A number a double cannot hold leaves the query through
+            // ora_num_out (the nearest double, or its exact text).
+            const bool wrap = top && queryOutput_ && !fitsDouble(it.te);
+            list << (wrap ? QStringLiteral("ora_num_out(%1)").arg(it.te.sql) : it.te.sql) +
+                        QStringLiteral(" AS ") + quote(sqlName);
         }
 
         QString sql = QStringLiteral("SELECT ");
@@ -1009,7 +1153,7 @@ private:
         sql += list.join(QStringLiteral(", "));
         sql += QStringLiteral(" FROM ") + fromClause(scope, joinSql, ansi, where);
         if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+            sql += QStringLiteral(" WHERE ") + balanced(where, QStringLiteral(" AND "));
         if (!groups.isEmpty())
             sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
         if (!having.isEmpty())
@@ -1156,18 +1300,8 @@ private:
             t.literal = true;
             return t;
         }
-        case EK::Number: {
-            TE t;
-            t.sql = e->text;
-            if (t.sql.startsWith(QLatin1Char('.')))
-                t.sql.prepend(QLatin1Char('0'));
-            if (t.sql.endsWith(QLatin1Char('.')))
-                t.sql.chop(1);
-            t.type = OraType::Number;
-            t.literal = true;
-            t.nonEmpty = true;
-            return t;
-        }
+        case EK::Number:
+            return numberLiteral(e);
         case EK::String: {
             TE t;
             t.sql = literal(e->text);
@@ -1189,9 +1323,12 @@ private:
             TE a = asNumber(expr(e->args[0], c));
             if (e->kind == EK::Pos)
                 return a;
-            TE t;
+            TE t = a;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("(- %1)").arg(a.sql);
+            t.literal = false;
+            t.numText.clear();
+            t.sql = ordersNatively(a) ? QStringLiteral("(- %1)").arg(a.sql)
+                                      : QStringLiteral("ora_neg(%1)").arg(a.sql);
             return t;
         }
         case EK::Arith:
@@ -1208,7 +1345,7 @@ private:
             const OraType ct = comparisonType(a, b);
             TE t;
             t.type = OraType::Number;
-            t.sql = QStringLiteral("(%1 %2 %3)").arg(coerce(a, ct).sql, e->text, coerce(b, ct).sql);
+            t.sql = compare(coerce(a, ct), e->text, coerce(b, ct));
             return t;
         }
         case EK::And:
@@ -1221,10 +1358,8 @@ private:
                 parts << expr(a, inner).sql;
             TE t;
             t.type = OraType::Number;
-            t.sql =
-                QLatin1Char('(') +
-                parts.join(e->kind == EK::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                QLatin1Char(')');
+            t.sql = balanced(parts,
+                             e->kind == EK::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
             return t;
         }
         case EK::Not: {
@@ -1249,7 +1384,16 @@ private:
             const OraType t2 = comparisonType(x, hi);
             TE t;
             t.type = OraType::Number;
-            if (t1 == t2) {
+            const bool exactOrder =
+                t1 == OraType::Number && t2 == OraType::Number &&
+                (!ordersNatively(coerce(x, t1)) || !ordersNatively(coerce(lo, t1)) ||
+                 !ordersNatively(coerce(hi, t2)));
+            if (exactOrder) {
+                t.sql = QStringLiteral("(%1(%2 AND %3))")
+                            .arg(e->negated ? QStringLiteral("NOT ") : QString(),
+                                 compare(coerce(x, t1), QStringLiteral(">="), coerce(lo, t1)),
+                                 compare(coerce(x, t2), QStringLiteral("<="), coerce(hi, t2)));
+            } else if (t1 == t2) {
                 t.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
                             .arg(coerce(x, t1).sql, e->negated ? QStringLiteral("NOT ") : QString(),
                                  coerce(lo, t1).sql, coerce(hi, t1).sql);
@@ -1379,6 +1523,74 @@ private:
         fail(e->pos, 936, "missing expression");
     }
 
+    // a op b, both of one type; numbers SQLite cannot order are compared
+    // exactly (equality needs no help: each number has one form).
+    static QString compare(const TE& a, const QString& op, const TE& b) {
+        const bool ordering = op != QLatin1String("=") && op != QLatin1String("<>");
+        if (ordering && a.type == OraType::Number && b.type == OraType::Number &&
+            (!ordersNatively(a) || !ordersNatively(b)))
+            return QStringLiteral("(ora_cmp(%1, %2) %3 0)").arg(a.sql, b.sql, op);
+        return QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
+    }
+
+    // parts joined by sep as a balanced tree of parentheses: SQLite's
+    // expression tree stays shallow for thousands of terms.
+    static QString balanced(const QStringList& parts, const QString& sep) {
+        if (parts.size() <= 16)
+            return QLatin1Char('(') + parts.join(sep) + QLatin1Char(')');
+        const qsizetype half = parts.size() / 2;
+        return QLatin1Char('(') + balanced(parts.mid(0, half), sep) + sep +
+               balanced(parts.mid(half), sep) + QLatin1Char(')');
+    }
+
+    // How SQLite gets a number's one form (see Number.h) from statement text.
+    static QString sqlNumber(const Number& n) {
+        qint64 whole = 0;
+        if (n.ToInt64(whole))
+            return whole < 0 ? QStringLiteral("(%1)").arg(whole) : QString::number(whole);
+        if (n.Digits() <= 15) {
+            std::string digits;
+            int pointExp = 0;
+            n.Decompose(digits, pointExp);
+            const int e = pointExp - static_cast<int>(digits.size());
+            const QString c = (n.IsNegative() ? QStringLiteral("-") : QString()) +
+                              QString::fromLatin1(digits.c_str());
+            // An integer coefficient and an exact power of ten: SQLite's one
+            // division (or product) rounds to the same double as Number's.
+            if (e < 0 && e >= -22)
+                return QStringLiteral("(%1 / 1e%2)").arg(c).arg(-e);
+            if (e > 0 && e <= 22)
+                return QStringLiteral("(%1 * 1e%2)").arg(c).arg(e);
+            return QStringLiteral("ora_num('%1')").arg(n.ToText());
+        }
+        const std::string bytes = n.Encode();
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex()));
+    }
+
+    static void setBounds(TE& t, const Number& n) {
+        std::string digits;
+        int pointExp = 0;
+        n.Decompose(digits, pointExp);
+        t.intDigits = std::max(0, pointExp);
+        t.scale = std::max(0, static_cast<int>(digits.size()) - pointExp);
+        t.narrow = n.FitsNative();
+    }
+
+    TE numberLiteral(Expr* e) {
+        Number n;
+        if (!Number::Parse(e->text, n))
+            fail(e->pos, 1722, "invalid number");
+        TE t;
+        t.type = OraType::Number;
+        t.literal = true;
+        t.nonEmpty = true;
+        t.numText = n.ToText();
+        t.sql = sqlNumber(n);
+        setBounds(t, n);
+        return t;
+    }
+
     TE dateLiteral(Expr* e) {
         const bool timestamp =
             !e->name.parts.empty() && e->name.parts[0] == QLatin1String("TIMESTAMP");
@@ -1412,6 +1624,7 @@ private:
         TE t;
         t.type = paramTypes_.value(n, OraType::Unknown);
         t.sql = QLatin1Char(':') + n;
+        t.narrow = true; // numbers are bound in their one form (see Number.h)
         if (t.type == OraType::Text)
             t.sql = QStringLiteral("NULLIF(%1, '')").arg(t.sql); // Oracle has no empty text
         return t;
@@ -1460,9 +1673,8 @@ private:
             }
             if (!found)
                 continue;
-            TE t;
-            t.sql = quote(found->emitAlias) + QLatin1Char('.') + quote(col->sqlName);
-            t.type = col->type;
+            TE t =
+                columnValue(*col, quote(found->emitAlias) + QLatin1Char('.') + quote(col->sqlName));
             e->isColumn = true;
             if (depth == 0)
                 e->ref = 1;
@@ -1533,71 +1745,169 @@ private:
     }
 
     TE arith(Expr* e, Ctx& c) {
-        TE a = expr(e->args[0], c);
-        TE b = expr(e->args[1], c);
-        const QString op = e->text;
+        std::vector<TE> terms;
+        terms.reserve(e->args.size());
+        for (Expr* a : e->args)
+            terms.push_back(expr(a, c));
+        const QString& ops = e->text;
+        bool dates = false;
+        for (const TE& t : terms) {
+            if (t.type == OraType::Blob)
+                inconsistent(OraType::Number, OraType::Blob);
+            dates = dates || t.type == OraType::Date;
+        }
+        if (!dates)
+            return numericChain(terms, ops);
+        // Date arithmetic goes step by step, each step with its own type.
+        TE acc = terms[0];
+        for (size_t i = 1; i < terms.size(); ++i)
+            acc = arithPair(acc, ops[static_cast<qsizetype>(i)], terms[i]);
+        return acc;
+    }
+
+    // a op b where a or b may be a date.
+    TE arithPair(const TE& a, QChar op, const TE& b) {
         TE t;
         t.type = OraType::Number;
-        if (a.type == OraType::Blob || b.type == OraType::Blob)
-            inconsistent(OraType::Number, OraType::Blob);
         const bool da = a.type == OraType::Date, db = b.type == OraType::Date;
-        if (da || db) {
-            if (op == QLatin1String("+") || op == QLatin1String("-")) {
-                if (da && db) {
-                    if (op == QLatin1String("+"))
-                        failPlain(975, QStringLiteral("cannot add two date values"));
-                    t.sql = QStringLiteral("(CAST(%1 - %2 AS REAL) / 86400)").arg(a.sql, b.sql);
-                    return t;
-                }
-                if (db && op == QLatin1String("-"))
-                    inconsistent(OraType::Number, OraType::Date);
-                const TE& d = da ? a : b;
-                TE n = asNumber(da ? b : a);
-                t.type = OraType::Date;
-                if (n.null) {
-                    t.sql = QStringLiteral("NULL");
-                    return t;
-                }
-                // Oracle keeps DATE to the second: the day fraction rounds to it.
-                double value = 0;
-                if (n.literal && TextToNumber(n.sql, value)) {
-                    const qint64 seconds = static_cast<qint64>(std::llround(value * 86400.0));
-                    t.sql = QStringLiteral("(%1 %2 %3)").arg(d.sql, op).arg(seconds);
-                } else {
-                    t.sql = QStringLiteral("(%1 %2 CAST(round((%3) * 86400) AS INTEGER))")
-                                .arg(d.sql, op, n.sql);
-                }
-                return t;
-            }
+        if (!da && !db)
+            return numericChain({a, b}, QString(op == QLatin1Char('+') || op == QLatin1Char('-')
+                                                    ? QLatin1Char('+')
+                                                    : QLatin1Char('*')) +
+                                            op);
+        if (op != QLatin1Char('+') && op != QLatin1Char('-'))
             inconsistent(OraType::Number, OraType::Date);
-        }
-        a = asNumber(a);
-        b = asNumber(b);
-        // A value of unknown type (a parameter bound without one) may be a
-        // date: the result's type is unknown too.
-        if ((a.type == OraType::Unknown && !a.null) || (b.type == OraType::Unknown && !b.null))
-            t.type = OraType::Unknown;
-        if (op == QLatin1String("/")) {
-            double value = 0;
-            if (b.literal && !b.null && TextToNumber(b.sql, value) && value != 0)
-                t.sql = QStringLiteral("(%1 / %2)")
-                            .arg(a.sql, QString::number(value, 'g', 17) +
-                                            (std::floor(value) == value ? QStringLiteral(".0")
-                                                                        : QString()));
-            else
-                t.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
-            if (t.sql.contains(QLatin1String("e.0")) || t.sql.contains(QLatin1String("e+")))
-                t.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
+        if (da && db) {
+            if (op == QLatin1Char('+'))
+                failPlain(975, QStringLiteral("cannot add two date values"));
+            t.sql = QStringLiteral("ora_div(%1 - %2, 86400)").arg(a.sql, b.sql);
             return t;
         }
-        // Left-associative chains keep one pair of parentheses, as SQLite's
-        // parser nests only so deep.
-        const int chain = (op == QLatin1String("+") || op == QLatin1String("-")) ? 1 : 2;
-        const QString left = a.chain == chain ? a.bare : a.sql;
-        t.bare = QStringLiteral("%1 %2 %3").arg(left, op, b.sql);
-        t.sql = QLatin1Char('(') + t.bare + QLatin1Char(')');
-        t.chain = chain;
+        if (db && op == QLatin1Char('-'))
+            inconsistent(OraType::Number, OraType::Date);
+        const TE& d = da ? a : b;
+        TE n = asNumber(da ? b : a);
+        t.type = OraType::Date;
+        if (n.null) {
+            t.sql = QStringLiteral("NULL");
+            return t;
+        }
+        // Oracle keeps DATE to the second: the day fraction rounds to it.
+        Number value;
+        if (n.literal && Number::Parse(n.numText, value)) {
+            qint64 seconds = 0;
+            if (!(value * Number::FromInt(kSecondsPerDay)).Round(0).ToInt64(seconds))
+                failPlain(1841, QStringLiteral("(full) year must be between -4713 and +9999, "
+                                               "and not be 0"));
+            t.sql = QStringLiteral("(%1 %2 %3)").arg(d.sql, op).arg(seconds);
+        } else {
+            t.sql = QStringLiteral("(%1 %2 CAST(ora_round(ora_mul(%3, 86400), 0) AS INTEGER))")
+                        .arg(d.sql, op, n.sql);
+        }
         return t;
+    }
+
+    // A run of + and - (or of * and /) over numbers: exact, left to right.
+    TE numericChain(std::vector<TE> terms, const QString& ops) {
+        TE t;
+        t.type = OraType::Number;
+        bool unknown = false;
+        for (TE& x : terms) {
+            x = asNumber(x);
+            if (x.null) {
+                t.sql = QStringLiteral("NULL");
+                t.null = true;
+                return t;
+            }
+            // A value of unknown type (a parameter bound without one) may be
+            // a date: the result's type is unknown too.
+            unknown = unknown || x.type == OraType::Unknown;
+        }
+        if (unknown)
+            t.type = OraType::Unknown;
+        const size_t n = terms.size();
+        const bool additive = ops[0] == QLatin1Char('+');
+        const bool divides = ops.contains(QLatin1Char('/'));
+        bool known = true, whole = true;
+        int digits = 0, scale = 0;
+        for (const TE& x : terms) {
+            if (x.type != OraType::Number || x.intDigits < 0 || x.scale < 0) {
+                known = false;
+                break;
+            }
+            whole = whole && x.scale == 0;
+            if (additive) {
+                digits = std::max(digits, x.intDigits);
+                scale = std::max(scale, x.scale);
+            } else {
+                digits += x.intDigits;
+                scale += x.scale;
+            }
+        }
+        if (additive)
+            digits += static_cast<int>(QString::number(n).size());
+        if (known && !divides && !unknown) {
+            t.intDigits = digits;
+            t.scale = scale;
+        }
+        // Whole numbers that stay within 64 bits: SQLite's own arithmetic is exact.
+        if (known && whole && !divides && !unknown && digits <= 18 && n <= 64) {
+            QString sql = terms[0].sql;
+            for (size_t i = 1; i < n; ++i)
+                sql += QLatin1Char(' ') + ops[static_cast<qsizetype>(i)] + QLatin1Char(' ') +
+                       terms[i].sql;
+            t.sql = QLatin1Char('(') + sql + QLatin1Char(')');
+            t.narrow = true;
+            return t;
+        }
+        if (n == 2) {
+            const QChar op = ops[1];
+            const char* fn = op == QLatin1Char('+')   ? "ora_add"
+                             : op == QLatin1Char('-') ? "ora_sub"
+                             : op == QLatin1Char('*') ? "ora_mul"
+                                                      : "ora_div";
+            t.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), terms[0].sql, terms[1].sql);
+            return t;
+        }
+        QStringList sqls;
+        for (const TE& x : terms)
+            sqls << x.sql;
+        t.sql = chainSql(sqls, ops);
+        return t;
+    }
+
+    // ora_arith calls for a chain: sums and products regroup freely (chunks,
+    // then the chunks' results, as a tree); a chain with quotients carries on
+    // in order, a call per 98 terms, so SQLite takes some thousands of them.
+    static QString chainSql(const QStringList& terms, const QString& ops) {
+        constexpr qsizetype kArgs = 99; // below SQLite's limit on a function's arguments
+        auto call = [](const QString& o, const QStringList& args) {
+            return QStringLiteral("ora_arith('%1', %2)").arg(o, args.join(QStringLiteral(", ")));
+        };
+        const qsizetype n = terms.size();
+        if (n <= kArgs)
+            return call(ops, terms);
+        if (ops[0] == QLatin1Char('+') || !ops.contains(QLatin1Char('/'))) {
+            const QChar join = ops[0];
+            QStringList level;
+            for (qsizetype i = 0; i < n; i += kArgs)
+                level << call(ops.mid(i, kArgs), terms.mid(i, kArgs));
+            while (level.size() > 1) {
+                QStringList next;
+                for (qsizetype i = 0; i < level.size(); i += kArgs) {
+                    const QStringList group = level.mid(i, kArgs);
+                    next << (group.size() == 1 ? group[0]
+                                               : call(QString(group.size(), join), group));
+                }
+                level = next;
+            }
+            return level[0];
+        }
+        QString acc = call(ops.left(kArgs), terms.mid(0, kArgs));
+        for (qsizetype i = kArgs; i < n; i += kArgs - 1)
+            acc = call(QLatin1Char('*') + ops.mid(i, kArgs - 1),
+                       QStringList{acc} + terms.mid(i, kArgs - 1));
+        return acc;
     }
 
     // a || b || ...: NULL is empty, numbers and dates as text; an empty result is NULL.
@@ -1622,9 +1932,8 @@ private:
             t.null = true;
             return t;
         }
-        const QString joined = pieces.join(QStringLiteral(" || "));
-        t.sql = nonEmpty ? QLatin1Char('(') + joined + QLatin1Char(')')
-                         : QStringLiteral("NULLIF(%1, '')").arg(joined);
+        const QString joined = balanced(pieces, QStringLiteral(" || "));
+        t.sql = nonEmpty ? joined : QStringLiteral("NULLIF(%1, '')").arg(joined);
         t.nonEmpty = nonEmpty;
         return t;
     }
@@ -1671,6 +1980,12 @@ private:
         TE t;
         t.sql = sql;
         t.type = rt;
+        std::vector<const TE*> parts;
+        for (const TE& x : thens)
+            parts.push_back(&x);
+        if (e->elseExpr)
+            parts.push_back(&elseTe);
+        mergeBounds(t, parts);
         return t;
     }
 
@@ -1678,8 +1993,7 @@ private:
         SelectOut so = select(e->sub, c.scope, false);
         if (so.cols.size() != 1)
             fail(e->pos, 913, "too many values");
-        TE t;
-        t.type = so.cols[0].type;
+        TE t = columnValue(so.cols[0], QString());
         // Exactly one row or none: more than one is ORA-01427, as in Oracle.
         const bool single =
             e->sub->block && e->sub->block->groupBy.empty() && e->sub->block->aggregateOnly;
@@ -1875,6 +2189,9 @@ TE Translator::aggregate(Expr* e, Ctx& c, const QString& fn) {
     QString call;
     if (fn == QLatin1String("COUNT")) {
         argCount(1, 1);
+        t.intDigits = 19;
+        t.scale = 0;
+        t.narrow = true;
         if (e->args[0]->kind == EK::Star) {
             if (e->distinct)
                 fail(e->args[0]->pos, 936, "missing expression");
@@ -1883,19 +2200,30 @@ TE Translator::aggregate(Expr* e, Ctx& c, const QString& fn) {
             call = QStringLiteral("count(%1%2)").arg(distinct, expr(e->args[0], inner).sql);
         }
     } else if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
+        // Exact sums of NUMBER (SQLite's sum() is binary floating point).
         argCount(1, 1);
-        call = QStringLiteral("%1(%2%3)")
+        call = QStringLiteral("ora_%1(%2%3)")
                    .arg(fn.toLower(), distinct, asNumber(expr(e->args[0], inner)).sql);
     } else if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX")) {
         argCount(1, 1);
         TE x = expr(e->args[0], inner);
-        t.type = x.type;
-        call = QStringLiteral("%1(%2%3)").arg(fn.toLower(), distinct, x.sql);
+        t = x;
+        t.literal = false;
+        t.null = false;
+        t.numText.clear();
+        const bool exact = !window && !ordersNatively(x);
+        call = QStringLiteral("%1%2(%3%4)")
+                   .arg(exact ? QStringLiteral("ora_") : QString(), fn.toLower(), distinct, x.sql);
     } else if (fn == QLatin1String("ROW_NUMBER") || fn == QLatin1String("RANK") ||
                fn == QLatin1String("DENSE_RANK") || fn == QLatin1String("PERCENT_RANK") ||
                fn == QLatin1String("CUME_DIST")) {
         argCount(0, 0);
         call = fn.toLower() + QStringLiteral("()");
+        if (fn != QLatin1String("PERCENT_RANK") && fn != QLatin1String("CUME_DIST")) {
+            t.intDigits = 19;
+            t.scale = 0;
+            t.narrow = true;
+        }
     } else if (fn == QLatin1String("NTILE")) {
         argCount(1, 1);
         call = QStringLiteral("ntile(%1)").arg(asNumber(expr(e->args[0], inner)).sql);
@@ -1969,6 +2297,15 @@ TE Translator::decode(Expr* e, Ctx& c) {
     TE t;
     t.sql = sql;
     t.type = rt;
+    std::vector<TE> values;
+    for (const TE& r : results)
+        values.push_back(coerce(r, rt));
+    if (hasDefault)
+        values.push_back(coerce(def, rt));
+    std::vector<const TE*> parts;
+    for (const TE& v : values)
+        parts.push_back(&v);
+    mergeBounds(t, parts);
     return t;
 }
 
@@ -1999,12 +2336,16 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         t.type = type;
         return t;
     };
+    // A whole number of at most 10 digits (lengths, positions, codes).
+    auto whole = [](TE t) {
+        t.intDigits = 10;
+        t.scale = 0;
+        t.narrow = true;
+        return t;
+    };
     auto intLiteral = [](const TE& t, qint64& v) {
-        double d = 0;
-        if (!t.literal || t.null || !TextToNumber(t.sql, d) || std::floor(d) != d)
-            return false;
-        v = static_cast<qint64>(d);
-        return true;
+        Number d;
+        return t.literal && !t.null && Number::Parse(t.numText, d) && d.ToInt64(v);
     };
 
     if (fn == QLatin1String("NVL")) {
@@ -2012,17 +2353,21 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
         if (a[0].null)
             return a[1];
         const OraType t = a[0].type != OraType::Unknown ? a[0].type : a[1].type;
-        TE r = result(
-            QStringLiteral("COALESCE(%1, %2)").arg(coerce(a[0], t).sql, coerce(a[1], t).sql), t);
+        const TE x = coerce(a[0], t), y = coerce(a[1], t);
+        TE r = result(QStringLiteral("COALESCE(%1, %2)").arg(x.sql, y.sql), t);
         r.nonEmpty = a[1].nonEmpty && a[0].type == a[1].type;
+        mergeBounds(r, {&x, &y});
         return r;
     }
     if (fn == QLatin1String("NVL2")) {
         args(3, 3);
         const OraType t = !a[1].null ? a[1].type : a[2].type;
-        return result(QStringLiteral("(CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END)")
-                          .arg(a[0].sql, coerce(a[1], t).sql, coerce(a[2], t).sql),
+        const TE x = coerce(a[1], t), y = coerce(a[2], t);
+        TE r = result(QStringLiteral("(CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END)")
+                          .arg(a[0].sql, x.sql, y.sql),
                       t);
+        mergeBounds(r, {&x, &y});
+        return r;
     }
     if (fn == QLatin1String("COALESCE")) {
         args(2, 1000);
@@ -2033,12 +2378,16 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
                 break;
             }
         QStringList list;
+        std::vector<const TE*> parts;
         for (const TE& x : a) {
             if (!x.null && x.type != OraType::Unknown && t != OraType::Unknown && x.type != t)
                 inconsistent(t, x.type);
             list << x.sql;
+            parts.push_back(&x);
         }
-        return result(callOf(QStringLiteral("COALESCE"), list), t);
+        TE r = result(callOf(QStringLiteral("COALESCE"), list), t);
+        mergeBounds(r, parts);
+        return r;
     }
     if (fn == QLatin1String("NULLIF")) {
         args(2, 2);
@@ -2057,12 +2406,24 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
             return a[0];
         const OraType t = a[0].type;
         QStringList list;
-        for (const TE& x : a)
-            list << coerce(x, t).sql;
-        return result(
-            callOf(fn == QLatin1String("GREATEST") ? QStringLiteral("max") : QStringLiteral("min"),
+        std::vector<TE> coerced;
+        std::vector<const TE*> parts;
+        bool exact = false;
+        for (const TE& x : a) {
+            coerced.push_back(coerce(x, t));
+            list << coerced.back().sql;
+            exact = exact || (t == OraType::Number && !ordersNatively(coerced.back()));
+        }
+        for (const TE& x : coerced)
+            parts.push_back(&x);
+        const bool greatest = fn == QLatin1String("GREATEST");
+        TE r = result(
+            callOf(exact ? (greatest ? QStringLiteral("ora_greatest") : QStringLiteral("ora_least"))
+                         : (greatest ? QStringLiteral("max") : QStringLiteral("min")),
                    list),
             t);
+        mergeBounds(r, parts);
+        return r;
     }
     if (fn == QLatin1String("UPPER") || fn == QLatin1String("LOWER") ||
         fn == QLatin1String("INITCAP")) {
@@ -2072,12 +2433,12 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     }
     if (fn == QLatin1String("LENGTH") || fn == QLatin1String("LENGTHC")) {
         args(1, 1);
-        return result(QStringLiteral("length(%1)").arg(asText(a[0]).sql), OraType::Number);
+        return whole(result(QStringLiteral("length(%1)").arg(asText(a[0]).sql), OraType::Number));
     }
     if (fn == QLatin1String("LENGTHB")) {
         args(1, 1);
-        return result(QStringLiteral("length(CAST(%1 AS BLOB))").arg(asText(a[0]).sql),
-                      OraType::Number);
+        return whole(result(QStringLiteral("length(CAST(%1 AS BLOB))").arg(asText(a[0]).sql),
+                            OraType::Number));
     }
     if (fn == QLatin1String("SUBSTR") || fn == QLatin1String("SUBSTRC")) {
         args(2, 3);
@@ -2100,12 +2461,13 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     if (fn == QLatin1String("INSTR")) {
         args(2, 4);
         if (n == 2)
-            return result(QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql),
-                          OraType::Number);
+            return whole(
+                result(QStringLiteral("instr(%1, %2)").arg(asText(a[0]).sql, asText(a[1]).sql),
+                       OraType::Number));
         QStringList list{asText(a[0]).sql, asText(a[1]).sql};
         for (size_t i = 2; i < n; ++i)
             list << asNumber(a[i]).sql;
-        return result(callOf(QStringLiteral("ora_instr"), list), OraType::Number);
+        return whole(result(callOf(QStringLiteral("ora_instr"), list), OraType::Number));
     }
     if (fn == QLatin1String("LTRIM") || fn == QLatin1String("RTRIM")) {
         args(1, 2);
@@ -2147,11 +2509,16 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
     }
     if (fn == QLatin1String("ASCII")) {
         args(1, 1);
-        return result(QStringLiteral("unicode(%1)").arg(asText(a[0]).sql), OraType::Number);
+        return whole(result(QStringLiteral("unicode(%1)").arg(asText(a[0]).sql), OraType::Number));
     }
     if (fn == QLatin1String("ABS")) {
         args(1, 1);
-        return result(QStringLiteral("abs(%1)").arg(asNumber(a[0]).sql), OraType::Number);
+        const TE x = asNumber(a[0]);
+        TE r = result(ordersNatively(x) ? QStringLiteral("abs(%1)").arg(x.sql)
+                                        : QStringLiteral("ora_abs(%1)").arg(x.sql),
+                      OraType::Number);
+        mergeBounds(r, {&x});
+        return r;
     }
     static const QSet<QString> math1 = {QStringLiteral("SIGN"),  QStringLiteral("CEIL"),
                                         QStringLiteral("FLOOR"), QStringLiteral("SQRT"),
@@ -2185,10 +2552,19 @@ TE Translator::builtin(Expr* e, Ctx& c, const QString& fn, bool& handled) {
                 list << asText(a[1]).sql;
             return result(callOf(QStringLiteral("ora_%1_date").arg(lower), list), OraType::Date);
         }
-        QStringList list{asNumber(a[0]).sql};
+        const TE x = asNumber(a[0]);
+        QStringList list{x.sql};
+        qint64 places = 0;
+        const bool literalPlaces = n == 1 || intLiteral(asNumber(a[1]), places);
         if (n == 2)
             list << asNumber(a[1]).sql;
-        return result(callOf(QStringLiteral("ora_") + lower, list), OraType::Number);
+        TE r = result(callOf(QStringLiteral("ora_") + lower, list), OraType::Number);
+        if (literalPlaces && x.type == OraType::Number && x.intDigits >= 0 && x.scale >= 0) {
+            // ROUND may carry into one more digit (9.99 -> 10).
+            r.intDigits = x.intDigits + (fn == QLatin1String("ROUND") ? 1 : 0);
+            r.scale = static_cast<int>(std::clamp<qint64>(places, 0, x.scale));
+        }
+        return r;
     }
     if (fn == QLatin1String("TO_NUMBER")) {
         args(1, 3);

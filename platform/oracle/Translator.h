@@ -26,7 +26,17 @@ struct OutputColumn {
 };
 
 struct Translation {
-    enum class Kind { Query, Dml, Block, SetRole, Commit, Rollback, AlterSession, CreateView };
+    enum class Kind {
+        Query,
+        Dml,
+        Block,
+        SetRole,
+        Commit,
+        Rollback,  // name: the savepoint of ROLLBACK TO, empty for the whole transaction
+        Savepoint, // name: the savepoint
+        AlterSession,
+        CreateView
+    };
     Kind kind = Kind::Query;
     // Query, Dml, CreateView: the SQLite statement. Parameters are written
     // :NAME, upper case; a name that occurs several times is one parameter.
@@ -36,12 +46,12 @@ struct Translation {
 
     // Block: what runs, in order.
     struct Step {
-        enum class Kind { Sql, Call, Commit, Rollback };
+        enum class Kind { Sql, Call, Commit, Rollback, Savepoint };
         Kind kind = Kind::Sql;
         QString sql; // Sql: the statement; Call: a SELECT of the arguments, empty without any
         std::vector<QString> params;
         std::vector<OraType> argTypes; // Call: declared types of the arguments given
-        QString routine;               // Call: the procedure's name
+        QString routine; // Call: the procedure's name; Rollback (TO), Savepoint: the savepoint
     };
     std::vector<Step> steps;
 
@@ -53,6 +63,15 @@ struct Translation {
     std::vector<QString> routines;
     // True when the text must not be kept (it holds a password).
     bool secret = false;
+    // The tables and views the statement reads or changes, each once.
+    std::vector<ObjectAccess> access;
+    // True when it changes the database's own tables (not only the session's
+    // temporary ones): the statement then joins, or opens, the transaction.
+    bool writes = false;
+    // The dialect's note that this session may run it: the rights' epoch in
+    // which the access above was last allowed (a translation serves one
+    // connection).
+    mutable quint64 allowedEpoch = 0;
 };
 
 // The SQLite function name a routine is registered under.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -33,8 +34,16 @@ protected:
 };
 
 TEST_F(QueryHelpers, CompanyNameUpperCasesOnlyThePlainLetters) {
-    host_.Exec(QStringLiteral("insert into korvu_fis.empresa (codigo_empresa, razao_social) "
-                              "values (90, 'Açougue são joão ñ-ü 7 ltda')"));
+    // The suite's users only read the companies: the row comes in as the
+    // database's own data.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(session::SampleDatabase().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "INSERT OR IGNORE INTO \"KORVU_FIS.EMPRESA\" (CODIGO_EMPRESA, "
+                           "RAZAO_SOCIAL) VALUES (90, 'Açougue são joão ñ-ü 7 ltda')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
     struct Case {
         double code;
         const char* expected;

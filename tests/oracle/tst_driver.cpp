@@ -282,7 +282,7 @@ TEST_F(Driver, FailuresInOraclesForm) {
     // SET ROLE runs as a native step on the connection's session.
     connection->Prepare(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY x"))
         ->Execute(std::vector<db::BoundValue>(), db::ExecuteFor::Any);
-    EXPECT_EQ(ora::OracleDialectOf(*connection)->Session().role, "KORVU_USER");
+    EXPECT_EQ(ora::OracleDialectOf(*connection)->Session().roles, QStringList{"KORVU_USER"});
 }
 
 // --- the console -------------------------------------------------------------

@@ -176,9 +176,7 @@ TEST_F(SuiteTest, DeepNestingIsRefusedNotACrash) {
         return sql + QStringLiteral(" FROM dual");
     };
     EXPECT_EQ(Text(chain(90)), "91");
-    EXPECT_TRUE(
-        ErrorOf(chain(3000))
-            .startsWith("ORA-03001: unimplemented feature: expressions nested more than 100"));
+    EXPECT_EQ(Text(chain(3000)), "3001") << "a long flat chain is no nesting";
 }
 
 TEST_F(SuiteTest, ErrorsCarryTheOracleNumber) {

@@ -163,7 +163,7 @@ TEST_F(Statements, SetRoleGoesThroughTheServerCheck) {
     Run(QStringLiteral("SET ROLE korvu_user IDENTIFIED BY segredo"));
     EXPECT_EQ(seenRole, "KORVU_USER");
     EXPECT_EQ(seenPassword, "SEGREDO");
-    EXPECT_EQ(dialect->Session().role, "KORVU_USER");
+    EXPECT_EQ(dialect->Session().roles, QStringList{"KORVU_USER"});
     const QString error = ErrorOf(QStringLiteral("SET ROLE KORVU_USER IDENTIFIED BY \"Errada\""));
     EXPECT_EQ(error, "ORA-01979: missing or invalid password for role 'KORVU_USER'");
     EXPECT_EQ(seenPassword, "Errada");
@@ -180,11 +180,9 @@ TEST_F(Statements, AlterSessionAndTransactions) {
               "ORA-01821: date format not recognized");
     EXPECT_EQ(ErrorOf(QStringLiteral("ALTER SESSION SET CURSOR_SHARING = 'EXACT'")),
               "ORA-02248: invalid option for ALTER SESSION");
-    Raw(QStringLiteral("BEGIN"));
     Run(QStringLiteral("DELETE korvu_ven.pedido WHERE sequencial_pedido = 12"));
     Run(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(Count("korvu_ven.pedido"), 3);
-    Raw(QStringLiteral("BEGIN"));
     Run(QStringLiteral("DELETE korvu_ven.pedido WHERE sequencial_pedido = 12"));
     Run(QStringLiteral("COMMIT WORK"));
     Run(QStringLiteral("ROLLBACK"));

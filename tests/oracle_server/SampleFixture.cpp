@@ -16,6 +16,7 @@ oracle::server::SampleOptions SmallOptions(const QString& path, qint64 boxes, qu
     o.seed = seed;
     o.userPassword = QString::fromLatin1(kUserPassword);
     o.rolePassword = QString::fromLatin1(kRolePassword);
+    o.adminPassword = QString::fromLatin1(kAdminPassword);
     o.hashIterations = 1000;
     return o;
 }

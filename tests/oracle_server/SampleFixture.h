@@ -13,6 +13,7 @@ namespace fixture {
 
 inline const char* const kUserPassword = "senha-de-teste";
 inline const char* const kRolePassword = "PAPEL2024";
+inline const char* const kAdminPassword = "administra";
 
 // Path of the shared sample file (generated on first use).
 QString SampleFile();

@@ -27,9 +27,10 @@ QString hashOf(const QString& path, const char* sql) {
 
 TEST(SampleDbCommand, TakesThePasswordsFromTheEnvironmentOrTheDemoDefaults) {
     using oracle::server::VerifyPassword;
-    const char* const user = "SELECT PASSWORD_HASH FROM \"SYS.DBA_USERS\" WHERE USERNAME = 'DEMO'";
+    const char* const user =
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'";
     const char* const role =
-        "SELECT PASSWORD_HASH FROM \"SYS.DBA_ROLES\" WHERE ROLE = 'KORVU_USER'";
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'";
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), QStringLiteral("s3nh@ forte"));

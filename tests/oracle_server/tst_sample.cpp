@@ -26,7 +26,7 @@ QByteArray contentDigest(const QString& path) {
     sqlite3_prepare_v2(
         db,
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"
-        " AND name NOT IN ('SYS.DBA_USERS', 'SYS.DBA_ROLES') ORDER BY name",
+        " AND name <> 'SYS.USER$' ORDER BY name",
         -1, &tables, nullptr);
     while (sqlite3_step(tables) == SQLITE_ROW) {
         const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
@@ -140,12 +140,12 @@ TEST(SampleGenerator, StoresPasswordsOnlyAsSaltedHashes) {
     EXPECT_FALSE(bytes.contains(fixture::kUserPassword));
     EXPECT_FALSE(bytes.contains(fixture::kRolePassword));
     const Db db(fixture::SampleFile());
-    const QString demo = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.DBA_USERS\" WHERE USERNAME = 'DEMO'"));
-    const QString regional = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.DBA_USERS\" WHERE USERNAME = 'REGIONAL'"));
-    const QString role = db.Text(
-        QStringLiteral("SELECT PASSWORD_HASH FROM \"SYS.DBA_ROLES\" WHERE ROLE = 'KORVU_USER'"));
+    const QString demo = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'DEMO' AND TYPE = 'USER'"));
+    const QString regional = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'REGIONAL' AND TYPE = 'USER'"));
+    const QString role = db.Text(QStringLiteral(
+        "SELECT PASSWORD_HASH FROM \"SYS.USER$\" WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'"));
     EXPECT_TRUE(oracle::server::VerifyPassword(QString::fromLatin1(fixture::kUserPassword), demo));
     EXPECT_FALSE(oracle::server::VerifyPassword(QStringLiteral("Senha-de-teste"), demo));
     EXPECT_NE(demo, regional); // each user has a salt of its own

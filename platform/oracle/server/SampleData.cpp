@@ -1175,6 +1175,9 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         for (int i = 0; i < users.size(); ++i)
             hashes << HashPassword(options.userPassword, iterations);
         hashes << HashPassword(options.rolePassword.toUpper(), iterations);
+        hashes << (options.adminPassword.isEmpty()
+                       ? QString()
+                       : HashPassword(options.adminPassword, iterations));
         return hashes;
     });
 
@@ -1212,24 +1215,38 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
             bulk(w, options.boxes);
 
             const QStringList hashes = userHash.get();
-            sql::Stmt user(db, "INSERT INTO \"SYS.DBA_USERS\" VALUES (?,?,?,?)");
-            sql::Stmt grant(db, "INSERT INTO \"SYS.DBA_ROLE_PRIVS\" VALUES (?, 'KORVU_USER')");
+            sql::Stmt user(db, "INSERT INTO \"SYS.DBA_USERS\" VALUES (?,?,?)");
+            sql::Stmt hash(db, "INSERT INTO \"SYS.USER$\" VALUES (?, 'USER', ?)");
+            // KORVU_USER is every demo user's default role, in force from the
+            // logon on (the module sets it again, with its password).
+            sql::Stmt grant(db,
+                            "INSERT INTO \"SYS.DBA_ROLE_PRIVS\" VALUES (?, 'KORVU_USER', 'YES')");
             for (int i = 0; i < users.size(); ++i) {
                 const bool locked = users[i] == QLatin1String("BLOQUEADO");
-                user.Text(users[i])
-                    .Text(hashes[i])
-                    .Text(locked ? "LOCKED" : "OPEN")
-                    .Int(at(2024, 1, 2));
+                user.Text(users[i]).Text(locked ? "LOCKED" : "OPEN").Int(at(2024, 1, 2));
                 user.Run();
+                hash.Text(users[i]).Text(hashes[i]);
+                hash.Run();
                 grant.Text(users[i]);
                 grant.Run();
             }
-            sql::Stmt role(
-                db, "UPDATE \"SYS.DBA_ROLES\" SET PASSWORD_HASH = ? WHERE ROLE = 'KORVU_USER'");
-            role.Text(hashes.back());
+            sql::Stmt role(db, "UPDATE \"SYS.USER$\" SET PASSWORD_HASH = ?"
+                               " WHERE NAME = 'KORVU_USER' AND TYPE = 'ROLE'");
+            role.Text(hashes[users.size()]);
             role.Run();
+            sql::Exec(db, "UPDATE \"SYS.DBA_ROLES\" SET PASSWORD_REQUIRED = 'YES'"
+                          " WHERE ROLE = 'KORVU_USER'");
+            // The administrator logs on only when given a password.
+            if (!hashes.back().isEmpty()) {
+                sql::Stmt admin(db, "UPDATE \"SYS.USER$\" SET PASSWORD_HASH = ?"
+                                    " WHERE NAME = 'SYS' AND TYPE = 'USER'");
+                admin.Text(hashes.back());
+                admin.Run();
+                sql::Exec(db, "UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = 'OPEN'"
+                              " WHERE USERNAME = 'SYS'");
+            }
             stats.rows = w.Counts();
-            stats.rows[QStringLiteral("SYS.DBA_USERS")] = users.size();
+            stats.rows[QStringLiteral("SYS.DBA_USERS")] = users.size() + 1;
             stats.boxes = w.boxes;
         }
         CreateIndexes(db);

@@ -29,6 +29,17 @@ namespace oracle::server {
 //   SEMCADASTRO  no KORVU_RH.FUNCIONARIO row; team 1; companies 1, 2
 //   VENDEDOR     VISUALIZAR_REGIOES 0 without regions; teams 1 and 2; companies 2, 5
 //   BLOQUEADO    account locked (ORA-28000)
+// and the administrator SYS, who owns the dictionary (SYS.DBA_USERS,
+// SYS.DBA_ROLES, SYS.DBA_ROLE_PRIVS, SYS.DBA_TAB_PRIVS, SYS.DBA_SYS_PRIVS), may
+// change it and may read and change every table of the suite; its account is
+// locked unless the options give it a password.
+//
+// Rights: the demo users hold KORVU_USER as a default role, which may read
+// every table and view of the suite and use the session's own tables; they
+// cannot change the suite's tables or the dictionary (ORA-01031), and without
+// the role (SET ROLE NONE) the suite's tables do not exist for them
+// (ORA-00942). Everyone may read the dictionary; nobody reads the password
+// hashes.
 //
 // Showcase rows (company 1 unless said otherwise; dates in 2024):
 //   packing list 500 (08/03, plate and seal, region 1 "Sul"):
@@ -116,6 +127,7 @@ struct SampleOptions {
     quint64 seed = 1;
     QString userPassword;   // every demo user's
     QString rolePassword;   // the role KORVU_USER's (letters and digits)
+    QString adminPassword;  // SYS's; empty: the account stays locked
     bool overwrite = false; // replace an existing file
     int hashIterations = 0; // 0: the default of HashPassword
 };

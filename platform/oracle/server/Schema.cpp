@@ -145,14 +145,55 @@ const char* SchemaSql() {
 
 void CreateSchema(sqlite3* db, Indexes indexes) {
     runSchema(db, indexes == Indexes::WithTables, true);
+    // The administrator and the suite's role; the sample gives them passwords.
     sql::Exec(db,
-              "INSERT INTO \"SYS.DBA_ROLES\" (ROLE, PASSWORD_HASH) VALUES ('KORVU_USER', NULL)");
+              "INSERT INTO \"SYS.USER$\" (NAME, TYPE, PASSWORD_HASH) VALUES"
+              " ('SYS', 'USER', NULL), ('KORVU_USER', 'ROLE', NULL);"
+              "INSERT INTO \"SYS.DBA_USERS\" (USERNAME, ACCOUNT_STATUS, CREATED)"
+              " VALUES ('SYS', 'LOCKED', 1704153600);"
+              "INSERT INTO \"SYS.DBA_ROLES\" (ROLE, PASSWORD_REQUIRED) VALUES ('KORVU_USER', 'NO');"
+              "INSERT INTO \"SYS.DBA_SYS_PRIVS\" (GRANTEE, PRIVILEGE) VALUES"
+              " ('SYS', 'SELECT ANY TABLE'), ('SYS', 'INSERT ANY TABLE'),"
+              " ('SYS', 'UPDATE ANY TABLE'), ('SYS', 'DELETE ANY TABLE'),"
+              " ('SYS', 'CREATE ANY VIEW');");
+    GrantSuiteRights(db);
     sql::Stmt insert(db,
                      "INSERT INTO \"KORVU.ERRO_MENSAGEM\" (CODIGO_ERRO, MENSAGEM) VALUES (?, ?)");
     for (const KnownError& e : kKnownErrors) {
         insert.Text(std::string_view(e.code)).Text(std::string_view(e.message));
         insert.Run();
     }
+}
+
+void GrantSuiteRights(sqlite3* db) {
+    sql::Stmt grant(db, "INSERT OR IGNORE INTO \"SYS.DBA_TAB_PRIVS\""
+                        " (GRANTEE, OWNER, TABLE_NAME, PRIVILEGE) VALUES (?, ?, ?, ?)");
+    const auto add = [&](const char* grantee, const QString& object, const char* privilege) {
+        const qsizetype dot = object.lastIndexOf(QLatin1Char('.'));
+        grant.Text(grantee).Text(object.left(dot)).Text(object.mid(dot + 1)).Text(privilege);
+        grant.Run();
+    };
+    std::vector<QString> tables;
+    {
+        sql::Stmt list(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"
+                           " AND name LIKE '%.%' ORDER BY name");
+        while (list.Step())
+            tables.push_back(list.ColumnText(0));
+    }
+    for (const QString& table : tables) {
+        if (table.startsWith(QLatin1String("SYS."))) {
+            // The dictionary is there for everyone to read; its hashes are not.
+            if (table != QLatin1String("SYS.USER$"))
+                add("PUBLIC", table, "SELECT");
+            continue;
+        }
+        add("KORVU_USER", table, "SELECT");
+    }
+    // The session's own tables (TEMP, created at logon): the handoff writes
+    // and consumes the session rows, the accounting records its findings.
+    for (const char* table : {"KORVU.KORVU_SESSION", "KORVU_FIS.INCONSISTENCIA_CONTABILIZACAO"})
+        for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"})
+            add("KORVU_USER", QString::fromLatin1(table), privilege);
 }
 
 void CreateIndexes(sqlite3* db) {

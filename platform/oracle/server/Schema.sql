@@ -11,30 +11,67 @@
 -- table and an index on every foreign key and on the columns the reports filter
 -- on (packing list, order, box number, the date ranges).
 --
--- Server-internal objects live in schema SYS (logons, roles and who holds
--- them); per-session objects (the session table and the
--- accounting inconsistencies) are not here: each connection creates them as
--- TEMP tables at logon, so a session sees only its own rows.
+-- Server-internal objects live in schema SYS, owned by the user SYS (the
+-- sample's administrator): the dictionary of users, roles and rights. Everyone
+-- may read the dictionary's views (SELECT granted to PUBLIC); only SYS may
+-- change them. Per-session objects (the session table and the accounting
+-- inconsistencies) are not here: each connection creates them as TEMP tables
+-- at logon, so a session sees only its own rows.
+--
+-- Rights (the server's access check, ServerRoutines.cpp): a schema's owner
+-- does anything with its own tables; anyone else needs a grant in
+-- SYS.DBA_TAB_PRIVS to the user, to PUBLIC or to a role in force in the
+-- session, or a system privilege of SYS.DBA_SYS_PRIVS ("SELECT ANY TABLE"
+-- ...; never for SYS's own objects). Without any right on an object it does
+-- not exist for the user (ORA-00942); with some but not the one needed the
+-- statement is refused with ORA-01031.
 
 -- ---------------------------------------------------------------- SYS: logons
--- PASSWORD_HASH holds "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64),
--- never a password.
+-- The password hashes of users and roles: "pbkdf2-sha256$<iterations>$<salt>$
+-- <hash>" (base64), never a password. No statement reaches this table, not
+-- even SYS's: the views below carry everything else.
+CREATE TABLE "SYS.USER$" (
+    NAME           VARCHAR2(128) NOT NULL,
+    TYPE           VARCHAR2(4) NOT NULL,            -- USER | ROLE
+    PASSWORD_HASH  VARCHAR2(200),                   -- NULL: a role without password
+    PRIMARY KEY (NAME, TYPE)
+);
+
 CREATE TABLE "SYS.DBA_USERS" (
-    USERNAME       VARCHAR2(30) NOT NULL PRIMARY KEY,
-    PASSWORD_HASH  VARCHAR2(200) NOT NULL,
+    USERNAME       VARCHAR2(128) NOT NULL PRIMARY KEY,
     ACCOUNT_STATUS VARCHAR2(32) NOT NULL,          -- OPEN | LOCKED
     CREATED        DATE NOT NULL
 );
 
 CREATE TABLE "SYS.DBA_ROLES" (
-    ROLE           VARCHAR2(30) NOT NULL PRIMARY KEY,
-    PASSWORD_HASH  VARCHAR2(200)                   -- NULL: role without password
+    ROLE              VARCHAR2(128) NOT NULL PRIMARY KEY,
+    PASSWORD_REQUIRED VARCHAR2(8) NOT NULL          -- YES | NO
 );
 
+-- Who holds which role; a default role is in force from the logon on, the
+-- others once SET ROLE names them.
 CREATE TABLE "SYS.DBA_ROLE_PRIVS" (
-    GRANTEE        VARCHAR2(30) NOT NULL,
-    GRANTED_ROLE   VARCHAR2(30) NOT NULL,
+    GRANTEE        VARCHAR2(128) NOT NULL,
+    GRANTED_ROLE   VARCHAR2(128) NOT NULL,
+    DEFAULT_ROLE   VARCHAR2(3) NOT NULL,            -- YES | NO
     PRIMARY KEY (GRANTEE, GRANTED_ROLE)
+);
+
+-- Rights on tables and views: SELECT, INSERT, UPDATE, DELETE.
+CREATE TABLE "SYS.DBA_TAB_PRIVS" (
+    GRANTEE        VARCHAR2(128) NOT NULL,          -- a user, a role or PUBLIC
+    OWNER          VARCHAR2(128) NOT NULL,
+    TABLE_NAME     VARCHAR2(128) NOT NULL,
+    PRIVILEGE      VARCHAR2(40) NOT NULL,
+    PRIMARY KEY (OWNER, TABLE_NAME, GRANTEE, PRIVILEGE)
+);
+
+-- System privileges: SELECT ANY TABLE, INSERT ANY TABLE, UPDATE ANY TABLE,
+-- DELETE ANY TABLE, CREATE ANY VIEW.
+CREATE TABLE "SYS.DBA_SYS_PRIVS" (
+    GRANTEE        VARCHAR2(128) NOT NULL,
+    PRIVILEGE      VARCHAR2(40) NOT NULL,
+    PRIMARY KEY (GRANTEE, PRIVILEGE)
 );
 
 -- ---------------------------------------------------------------- KORVU: suite

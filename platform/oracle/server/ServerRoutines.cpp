@@ -3,7 +3,6 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
-
 #include "oracle/OracleDriver.h"
 
 #include <QRegularExpression>
@@ -123,10 +122,17 @@ void logon(ora::SessionState& state, const QString& password) {
         ora::RaiseOracleError(1034,
                               QStringLiteral("ORACLE not available: the file holds no database "
                                              "of this server"));
+    if (!tableExists(db, "SYS.USER$"))
+        ora::RaiseOracleError(
+            1034, QStringLiteral("ORACLE not available: the database was "
+                                 "written by an older version of the server; "
+                                 "write it again (expedicao sample-db --out FILE --force)"));
 
-    Query q(db, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.DBA_USERS\" WHERE USERNAME = ?");
+    Query q(db, "SELECT H.PASSWORD_HASH, U.ACCOUNT_STATUS FROM \"SYS.DBA_USERS\" U"
+                " JOIN \"SYS.USER$\" H ON H.NAME = U.USERNAME AND H.TYPE = 'USER'"
+                " WHERE U.USERNAME = ?");
     q.Bind(state.user.toUpper());
-    const bool known = q.Next();
+    const bool known = q.Next() && !q.IsNull(0);
     const QString hash = known ? q.Text(0) : decoyHash();
     const bool matches = VerifyPassword(password, hash);
     if (!known || !matches)
@@ -136,6 +142,13 @@ void logon(ora::SessionState& state, const QString& password) {
 
     CreateSessionObjects(db);
     state.user = state.user.toUpper();
+    // The user's default roles are in force from the start.
+    state.roles.clear();
+    Query roles(db, "SELECT GRANTED_ROLE FROM \"SYS.DBA_ROLE_PRIVS\""
+                    " WHERE GRANTEE = ? AND DEFAULT_ROLE = 'YES' ORDER BY GRANTED_ROLE");
+    roles.Bind(state.user);
+    while (roles.Next())
+        state.roles << roles.Text(0);
 }
 
 void setRole(ora::SessionState& state, const QString& role, const QString& password) {
@@ -144,8 +157,9 @@ void setRole(ora::SessionState& state, const QString& role, const QString& passw
         ora::RaiseOracleError(1924,
                               QStringLiteral("role '%1' not granted or does not exist").arg(name));
     };
-    Query granted(state.db, "SELECT R.PASSWORD_HASH FROM \"SYS.DBA_ROLES\" R"
+    Query granted(state.db, "SELECT H.PASSWORD_HASH FROM \"SYS.DBA_ROLES\" R"
                             " JOIN \"SYS.DBA_ROLE_PRIVS\" P ON P.GRANTED_ROLE = R.ROLE"
+                            " LEFT JOIN \"SYS.USER$\" H ON H.NAME = R.ROLE AND H.TYPE = 'ROLE'"
                             " WHERE R.ROLE = ? AND P.GRANTEE = ?");
     granted.Bind(name).Bind(state.user);
     if (!granted.Next())
@@ -155,6 +169,116 @@ void setRole(ora::SessionState& state, const QString& role, const QString& passw
     if (!granted.IsNull(0) && !VerifyPassword(password.toUpper(), granted.Text(0)))
         ora::RaiseOracleError(
             1979, QStringLiteral("missing or invalid password for role '%1'").arg(name));
+}
+
+// ------------------------------------------------------------------ rights
+const QString kRightsEpoch = QStringLiteral("SYS.RIGHTS_EPOCH");
+const QString kRights = QStringLiteral("SYS.RIGHTS");
+const QString kSystemRights = QStringLiteral("SYS.SYSTEM_RIGHTS");
+
+QString privilegeName(ora::Privilege p) {
+    switch (p) {
+    case ora::Privilege::Select:
+        return QStringLiteral("SELECT");
+    case ora::Privilege::Insert:
+        return QStringLiteral("INSERT");
+    case ora::Privilege::Update:
+        return QStringLiteral("UPDATE");
+    case ora::Privilege::Delete:
+        return QStringLiteral("DELETE");
+    case ora::Privilege::CreateView:
+        break;
+    }
+    return QStringLiteral("CREATE");
+}
+
+// Who the session acts as: the user, PUBLIC and the roles in force.
+QStringList grantees(const ora::SessionState& state) {
+    return QStringList{state.user, QStringLiteral("PUBLIC")} + state.roles;
+}
+
+// The rights read for this epoch of the session (the dialect moves the epoch
+// on whenever they may have changed): per object the privileges held on it,
+// and the system privileges.
+QVariantHash& rightsCache(ora::SessionState& state) {
+    if (state.serverState.value(kRightsEpoch).toULongLong() != state.rightsEpoch) {
+        state.serverState[kRightsEpoch] = state.rightsEpoch;
+        state.serverState[kRights] = QVariantHash();
+        state.serverState.remove(kSystemRights);
+    }
+    return *static_cast<QVariantHash*>(state.serverState[kRights].data());
+}
+
+QStringList systemRights(ora::SessionState& state) {
+    rightsCache(state);
+    const auto it = state.serverState.constFind(kSystemRights);
+    if (it != state.serverState.constEnd())
+        return it->toStringList();
+    QStringList rights;
+    if (tableExists(state.db, "SYS.DBA_SYS_PRIVS")) {
+        for (const QString& grantee : grantees(state)) {
+            Query q(state.db, "SELECT PRIVILEGE FROM \"SYS.DBA_SYS_PRIVS\" WHERE GRANTEE = ?");
+            q.Bind(grantee);
+            while (q.Next())
+                rights << q.Text(0);
+        }
+    }
+    state.serverState[kSystemRights] = rights;
+    return rights;
+}
+
+QStringList objectRights(ora::SessionState& state, const QString& owner, const QString& name) {
+    QVariantHash& cache = rightsCache(state);
+    const QString key = owner + QLatin1Char('.') + name;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return it->toStringList();
+    QStringList rights;
+    for (const QString& grantee : grantees(state)) {
+        Query q(state.db, "SELECT PRIVILEGE FROM \"SYS.DBA_TAB_PRIVS\""
+                          " WHERE OWNER = ? AND TABLE_NAME = ? AND GRANTEE = ?");
+        q.Bind(owner).Bind(name).Bind(grantee);
+        while (q.Next())
+            rights << q.Text(0);
+    }
+    cache.insert(key, rights);
+    return rights;
+}
+
+void checkAccess(ora::SessionState& state, const QString& object, ora::Privilege privilege) {
+    const auto notThere = [] {
+        ora::RaiseOracleError(942, QStringLiteral("table or view does not exist"));
+    };
+    // The password hashes are out of every statement's reach.
+    if (object == QLatin1String("SYS.USER$"))
+        notThere();
+    // A database without a dictionary of rights (not one of this server's)
+    // has nothing to refuse.
+    if (!tableExists(state.db, "SYS.DBA_TAB_PRIVS"))
+        return;
+    const qsizetype dot = object.lastIndexOf(QLatin1Char('.'));
+    const QString owner = dot < 0 ? QString() : object.left(dot);
+    const QString name = object.mid(dot + 1);
+    if (owner == state.user)
+        return; // a schema's owner does anything with its own objects
+    const QStringList system = systemRights(state);
+    const bool dictionary = owner == QLatin1String("SYS");
+    if (privilege == ora::Privilege::CreateView) {
+        if (!system.contains(QStringLiteral("CREATE ANY VIEW")))
+            ora::RaiseOracleError(1031, QStringLiteral("insufficient privileges"));
+        return;
+    }
+    const QString wanted = privilegeName(privilege);
+    const QStringList rights = objectRights(state, owner, name);
+    if (rights.contains(wanted) ||
+        (!dictionary && system.contains(wanted + QStringLiteral(" ANY TABLE"))))
+        return;
+    bool any = !rights.isEmpty();
+    for (const char* p : {"SELECT", "INSERT", "UPDATE", "DELETE"})
+        any = any ||
+              (!dictionary && system.contains(QLatin1String(p) + QStringLiteral(" ANY TABLE")));
+    if (any)
+        ora::RaiseOracleError(1031, QStringLiteral("insufficient privileges"));
+    notThere();
 }
 
 // ------------------------------------------------------------------ accounting
@@ -299,6 +423,7 @@ QString TranslateErrorMessage(sqlite3* db, const QString& technical) {
 void RegisterServerRoutines(ora::RoutineRegistry& r) {
     r.SetLogonHandler(logon);
     r.SetRoleHandler(setRole);
+    r.SetAccessHandler(checkAccess);
 
     r.AddProcedure(
         {QStringLiteral("KORVU.PKG_KORVU.SET_EMPRESA"), {OraType::Number}, [](RoutineCall& c) {
