@@ -3,7 +3,7 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
-
+#include "oracle/OdbcStandIn.h"
 #include "oracle/OracleDriver.h"
 
 #include <QRegularExpression>
@@ -363,6 +363,7 @@ void InstallStandIn() {
     std::call_once(once, [] {
         RegisterServerRoutines(ora::RoutineRegistry::Global());
         ora::RegisterOracleDriver(ora::RoutineRegistry::Global());
+        ora::RegisterOdbcDriver();
     });
 }
 
