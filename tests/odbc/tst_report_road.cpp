@@ -7,6 +7,7 @@
 #include "ShippingQueries.h"
 #include "ShippingStatements.h"
 #include "StandInDatabase.h"
+#include "SuiteConnection.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "oracle/server/ServerRoutines.h"
@@ -240,5 +241,43 @@ TEST(OdbcReportRoad, TheHostsCommandsTakeOdbc) {
         EXPECT_TRUE(refused.err.contains(QString::fromLatin1(r.message)))
             << refused.err.toStdString();
         EXPECT_FALSE((refused.out + refused.err).contains(QStringLiteral("segredo")));
+    }
+}
+
+// The suite's logon lines go into the session table for the module; on a
+// server's table (an ODBC connection) without the password, on the embedded
+// server's own temporary table all of them.
+TEST(OdbcReportRoad, TheSuiteKeepsThePasswordOutOfAServersSessionTable) {
+    const QString file = standin::CopyOfSample();
+    oracle::server::InstallStandIn();
+    for (const bool odbc : {false, true}) {
+        SCOPED_TRACE(odbc ? "ODBC" : "embedded");
+        SuiteDatabase target;
+        (odbc ? target.odbc : target.file) = odbc ? odbc_test::ConnectionString(file, true) : file;
+        const StringList logon = target.Logon(QStringLiteral("DEMO"), standin::UserPassword());
+        SuiteConnection suite(logon, target.DriverName());
+        suite.WriteSessionRows(logon);
+
+        db::TDatabase check;
+        check.SetDatabaseName(QStringLiteral("Check_Base"));
+        check.SetDriverName(target.DriverName());
+        check.SetHandle(suite.Handle());
+        db::TQuery rows;
+        rows.SetDatabaseName(QStringLiteral("Check_Base"));
+        rows.SQL().Add(
+            QStringLiteral("select name, c_value from korvu.korvu_session order by n_value"));
+        rows.Open();
+        QStringList names;
+        bool passwordSeen = false;
+        for (; !rows.Eof(); rows.Next()) {
+            names << rows.Fields(0).AsString();
+            passwordSeen = passwordSeen || rows.Fields(1).AsString() == standin::UserPassword();
+        }
+        rows.Close();
+        check.SetHandle(nullptr);
+        EXPECT_TRUE(names.contains(QStringLiteral("*BDE*USER NAME")))
+            << names.join(',').toStdString();
+        EXPECT_EQ(!odbc, names.contains(QStringLiteral("*BDE*PASSWORD")));
+        EXPECT_EQ(!odbc, passwordSeen);
     }
 }

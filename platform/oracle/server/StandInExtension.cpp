@@ -26,12 +26,16 @@ namespace {
 
 using oracle::server::RegisterServerRoutines;
 
-// The server's routines, registered once for every connection of the process.
+// The server's routines, registered once for every connection of the
+// process. Never destroyed, as the sessions below: a connection may close
+// while the process ends.
 const ora::RoutineRegistry& routines() {
-    static ora::RoutineRegistry registry;
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterServerRoutines(registry); });
-    return registry;
+    static auto* registry = [] {
+        auto* r = new ora::RoutineRegistry;
+        RegisterServerRoutines(*r);
+        return r;
+    }();
+    return *registry;
 }
 
 struct ServerSession {
@@ -44,8 +48,8 @@ struct ServerSession {
 // run on, so a call that comes after its session has gone finds none.
 std::mutex sessionsMutex;
 QHash<sqlite3*, ServerSession*>& sessions() {
-    static QHash<sqlite3*, ServerSession*> map;
-    return map;
+    static auto* map = new QHash<sqlite3*, ServerSession*>;
+    return *map;
 }
 
 ServerSession* sessionOf(sqlite3_context* context) {
@@ -113,6 +117,9 @@ void withSession(sqlite3_context* context, bool logon, Body body) {
         fail(context, e.Message());
     } catch (const std::exception& e) {
         fail(context, QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Nothing may unwind through SQLite's C frames.
+        fail(context, QStringLiteral("ORA-00600: internal error code, arguments: [standin]"));
     }
 }
 
@@ -174,7 +181,9 @@ void execute(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 // The session goes as its connection closes, while the connection can still
-// take back the functions the session installed.
+// take back the functions the session installed. (This takes the
+// connection's trace callback: the SQLite ODBC driver's TraceFile then no
+// longer records statements.)
 int closing(unsigned type, void*, void* connection, void*) {
     if (type != SQLITE_TRACE_CLOSE)
         return 0;
