@@ -7,6 +7,7 @@
 // the embedded driver, SQL timestamps for ODBC; both read the same values.
 // There is no goal yet: this sets the baseline.
 #include "BenchSupport.h"
+#include "FieldWalk.h"
 #include "OdbcDataSources.h"
 #include "db/Database.h"
 #include "db/Driver.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -86,24 +86,8 @@ Walk queryWalk(const Side& side) {
     Walk w;
     for (; !q.Eof(); q.Next()) {
         ++w.rows;
-        for (db::TField* f : fields) {
-            switch (f->DataType()) {
-            case db::FieldType::Integer:
-                w.checksum += static_cast<double>(f->AsInteger());
-                break;
-            case db::FieldType::Float:
-                w.checksum += f->AsFloat();
-                break;
-            case db::FieldType::Date:
-            case db::FieldType::DateTime:
-                w.checksum += static_cast<double>(f->AsDateTime().toSecsSinceEpoch());
-                break;
-            default: {
-                const QString text = f->AsString();
-                w.checksum += text.isEmpty() ? 0 : text.size() + text[0].unicode();
-            }
-            }
-        }
+        for (const db::TField* f : fields)
+            w.checksum += bench::FieldChecksum(*f);
     }
     return w;
 }
@@ -134,18 +118,12 @@ qint64 fetchLoop(const Side& side) {
     return sink.cells;
 }
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // CPU time of this process (the ODBC driver runs inside it), best of the runs.
 template <class F>
 double cpuBest(double& best, F&& f) {
-    const double start = cpuSeconds();
+    const double start = bench::CpuSeconds();
     f();
-    const double spent = cpuSeconds() - start;
+    const double spent = bench::CpuSeconds() - start;
     best = std::min(best, spent);
     return spent;
 }

@@ -1,5 +1,6 @@
 #include "db/OdbcDriver.h"
 
+#include "Convert_p.h"
 #include "RowStore_p.h"
 #include "db/SqlParams.h"
 
@@ -86,18 +87,12 @@ std::vector<OdbcDiagnostic> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE ha
     return found;
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-qint64 daysFromCivil(qint64 year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const qint64 era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<qint64>(dayOfEra) - 719468;
-}
-
+// Wall-clock seconds of a timestamp (fractions dropped).
 qint64 timestampSeconds(const SQL_TIMESTAMP_STRUCT& t) {
-    return daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    static const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
+    const QDate day(t.year, t.month, t.day);
+    const qint64 days = day.isValid() ? day.toJulianDay() - epoch : 0;
+    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 // UTF-16 to UTF-8 into `out` (grown as needed); the number of bytes written.
@@ -478,33 +473,18 @@ void OdbcStatement::bindParameters(const std::vector<BoundValue>& values) {
         ParamSlot& slot = slots_[i];
         const QVariant& v = value->value;
         FieldType type = value->type;
-        if (type == FieldType::Unknown) {
-            switch (v.typeId()) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-                type = FieldType::Float;
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Bool:
-                type = FieldType::Integer;
-                break;
-            case QMetaType::QDate:
-            case QMetaType::QDateTime:
-                type = FieldType::DateTime;
-                break;
-            case QMetaType::QByteArray:
-                type = FieldType::Blob;
-                break;
-            default:
-                type = FieldType::String;
-            }
-        }
+        if (type == FieldType::Unknown)
+            type = detail::typeOfVariant(v);
         SQLPOINTER buffer = nullptr;
         SQLLEN bufferLength = 0;
         slot.indicator = v.isNull() ? SQL_NULL_DATA : 0;
+        const auto whole = [&](qint64 number) {
+            slot.cType = SQL_C_SBIGINT;
+            slot.sqlType = SQL_BIGINT;
+            slot.size = 19;
+            slot.whole = number;
+            buffer = &slot.whole;
+        };
         switch (type) {
         case FieldType::Float:
             slot.cType = SQL_C_DOUBLE;
@@ -514,22 +494,14 @@ void OdbcStatement::bindParameters(const std::vector<BoundValue>& values) {
             buffer = &slot.real;
             break;
         case FieldType::Integer:
-            slot.cType = SQL_C_SBIGINT;
-            slot.sqlType = SQL_BIGINT;
-            slot.size = 19;
-            slot.whole = v.toLongLong();
-            buffer = &slot.whole;
+            whole(v.toLongLong());
             break;
         case FieldType::Date:
         case FieldType::DateTime: {
             const QDateTime dt =
                 v.typeId() == QMetaType::QDate ? WallClock(v.toDate()) : WallClock(v.toDateTime());
             if (seconds) {
-                slot.cType = SQL_C_SBIGINT;
-                slot.sqlType = SQL_BIGINT;
-                slot.size = 19;
-                slot.whole = v.isNull() ? 0 : WallClockSeconds(dt);
-                buffer = &slot.whole;
+                whole(v.isNull() ? 0 : WallClockSeconds(dt));
             } else {
                 slot.cType = SQL_C_TYPE_TIMESTAMP;
                 slot.sqlType = SQL_TYPE_TIMESTAMP;
@@ -676,6 +648,14 @@ void OdbcStatement::describeColumns(const OdbcTranslation& translation) {
     block_.shrink_to_fit();
     rowStatus_.assign(blockRows_, 0);
     rowStatus_.shrink_to_fit();
+    // Room for the UTF-8 of the longest bound text from the start: walking
+    // the rows allocates nothing more.
+    std::size_t longestText = 0;
+    for (const OutColumn& out : out_)
+        if (out.bound && out.read == Read::Text)
+            longestText = std::max(longestText, static_cast<std::size_t>(out.width) / 2 * 3);
+    if (utf8_.size() < longestText)
+        utf8_.resize(longestText);
 
     SQLFreeStmt(stmt_, SQL_UNBIND);
     check(SQLSetStmtAttrW(stmt_, SQL_ATTR_ROW_BIND_TYPE,
@@ -1025,11 +1005,23 @@ std::unique_ptr<Connection> OdbcDriver::Connect(const StringList& params) {
     }
     SQLRETURN rc;
     if (!dsn.isEmpty()) {
+        // The driver manager reads the user and password it hands a driver
+        // without wide functions 33 characters at a time, however short they
+        // are: they get that much room, zeros after the text.
+        const auto padded = [](const QString& value) {
+            std::u16string out(reinterpret_cast<const char16_t*>(value.utf16()),
+                               static_cast<std::size_t>(value.size()));
+            out.resize(std::max<std::size_t>(out.size() + 1, 64), u'\0');
+            return out;
+        };
+        std::u16string uid = padded(user);
+        std::u16string pwd = padded(password);
         rc = SQLConnectW(dbc, const_cast<SQLWCHAR*>(wide(dsn)), SQL_NTS,
-                         user.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wide(user)),
+                         user.isEmpty() ? nullptr : reinterpret_cast<SQLWCHAR*>(uid.data()),
                          user.isEmpty() ? 0 : SQL_NTS,
-                         password.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wide(password)),
+                         password.isEmpty() ? nullptr : reinterpret_cast<SQLWCHAR*>(pwd.data()),
                          password.isEmpty() ? 0 : SQL_NTS);
+        std::fill(pwd.begin(), pwd.end(), u'\0');
     } else {
         rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS, nullptr, 0,
                                nullptr, SQL_DRIVER_NOPROMPT);

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -200,6 +201,11 @@ int closing(unsigned type, void*, void* connection, void*) {
 
 extern "C" __attribute__((visibility("default"))) int
 sqlite3_extension_init(sqlite3* db, char** error, const struct sqlite3_api_routines*) {
+    // SQLite unloads an extension with the last connection that loaded it;
+    // this one stays: its routines and sessions live as long as the process.
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&sqlite3_extension_init), &self) && self.dli_fname)
+        dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     try {
         auto session = std::make_unique<ServerSession>(db);
         const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
