@@ -3,14 +3,54 @@
 #include "core/Exception.h"
 #include "db/Query.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kAlias = QStringLiteral("Suite_Base");
+const QString kOdbc = QStringLiteral("ODBC");
+} // namespace
+
+bool SuiteDatabase::TakeOption(const QStringList& args, int& i) {
+    if (i + 1 >= args.size())
+        return false;
+    if (args[i] == QLatin1String("--db"))
+        file = args[++i];
+    else if (args[i] == QLatin1String("--odbc"))
+        odbc = args[++i];
+    else
+        return false;
+    return true;
 }
 
-SuiteConnection::SuiteConnection(const StringList& logon) {
-    handle_ = db::OpenHandle(QStringLiteral("Default"), QStringLiteral("ORACLE"), logon);
+QString SuiteDatabase::Problem() const {
+    if (!file.isEmpty() && !odbc.isEmpty())
+        return QStringLiteral("give either --db or --odbc, not both");
+    static const QRegularExpression password(QStringLiteral("(^|;)\\s*PWD\\s*="),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (odbc.contains(password))
+        return QStringLiteral("a password is never given on the command line: leave PWD out of "
+                              "--odbc and set EXPEDICAO_PASSWORD or type it when asked");
+    return QString();
+}
+
+QString SuiteDatabase::DriverName() const {
+    return IsOdbc() ? kOdbc : QStringLiteral("ORACLE");
+}
+
+StringList SuiteDatabase::Logon(const QString& user, const QString& password) const {
+    return StringList{QStringLiteral("SERVER NAME=") + (IsOdbc() ? odbc : file),
+                      QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
+}
+
+QStringList SuiteDatabase::Arguments() const {
+    return IsOdbc() ? QStringList{QStringLiteral("--odbc"), odbc}
+                    : QStringList{QStringLiteral("--db"), file};
+}
+
+SuiteConnection::SuiteConnection(const StringList& logon, const QString& driverName) {
+    handle_ = db::OpenHandle(QStringLiteral("Default"), driverName, logon);
     database_.SetDatabaseName(kAlias);
-    database_.SetDriverName(QStringLiteral("ORACLE"));
+    database_.SetDriverName(driverName);
     database_.SetHandle(handle_);
     // The suite's session speaks Brazilian Portuguese: dates as dd/mm/yyyy,
     // as the module's own connections set them.
@@ -34,7 +74,11 @@ void SuiteConnection::WriteSessionRows(const StringList& params) {
     insert.SetDatabaseName(kAlias);
     insert.SQL().Add(QStringLiteral("insert into korvu.korvu_session (name, c_value, n_value) "
                                     "values (:name, :c_value, :n_value)"));
+    const bool serverTable = database_.DriverName().compare(kOdbc, Qt::CaseInsensitive) == 0;
     for (int i = 0; i < params.Count(); ++i) {
+        if (serverTable && StringList::NameOf(params[i]).compare(QLatin1String("PASSWORD"),
+                                                                 Qt::CaseInsensitive) == 0)
+            continue;
         insert.ParamByName(QStringLiteral("name"))
             .SetAsString(QStringLiteral("*BDE*") + StringList::NameOf(params[i]));
         insert.ParamByName(QStringLiteral("c_value")).SetAsString(StringList::ValueOf(params[i]));

@@ -1,4 +1,4 @@
-// expedicao report --db FILE --user NAME [--v2] [panel options]
+// expedicao report (--db FILE | --odbc TEXT) --user NAME [--v2] [panel options]
 //                  (--sql | --rows | --pdf FILE | --text FILE)
 //
 // The shipping report without the window: the options stand for the filter
@@ -121,6 +121,11 @@ int runReport(const QStringList& args) {
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    const SuiteDatabase database{cl.database, cl.odbc};
+    if (!database.Problem().isEmpty()) {
+        print(stderr, QStringLiteral("expedicao report: %1\n").arg(database.Problem()));
+        return 2;
+    }
     QString password;
     if (!ReadPassword(cl.user, password)) {
         std::fprintf(stderr, "expedicao report: no password: set EXPEDICAO_PASSWORD (there is "
@@ -133,11 +138,9 @@ int runReport(const QStringList& args) {
         // Logged on as the suite does, the connection handed to the module's
         // data module as DBSync hands it: the report runs on the session the
         // window would run on.
-        const StringList logon{QStringLiteral("SERVER NAME=") + cl.database,
-                               QStringLiteral("USER NAME=") + cl.user,
-                               QStringLiteral("PASSWORD=") + password};
+        const StringList logon = database.Logon(cl.user, password);
         password.fill(QLatin1Char(' '));
-        SuiteConnection suite(logon);
+        SuiteConnection suite(logon, database.DriverName());
         StringList rows{QStringLiteral("LANGUAGE=1")};
         for (const QString& line : logon.Lines())
             rows.Add(line);

@@ -1,4 +1,5 @@
-// expedicao [run] [--db FILE] [--user NAME] [--language N] [--company N] [--v2] [--modeless]
+// expedicao [run] [--db FILE | --odbc TEXT] [--user NAME] [--language N] [--company N] [--v2]
+//               [--modeless]
 //
 // The default command: stands for the business suite opening the shipping
 // report. Like the suite, it logs on to the database itself, writes its
@@ -7,7 +8,10 @@
 // connection over with DBSync, opens the window the user asked for, and calls
 // LibExit before unloading the module.
 //
-// Without --db it uses the sample database of the embedded server in the
+// With --odbc it logs on to an ODBC data source instead (a DSN or a connection
+// string): an Oracle server, whose own routines then keep the session rows,
+// the role, NLS and the company. Without --db or --odbc it uses the sample
+// database of the embedded server in the
 // user's data folder ($XDG_DATA_HOME/expedicao/amostra.db, by default
 // ~/.local/share/expedicao/amostra.db), created by the sample-db command when
 // it is missing. The user comes from --user or EXPEDICAO_USER, the password
@@ -41,7 +45,7 @@ namespace {
 const int kShowcasePackingList = 500;
 
 struct Options {
-    QString database;
+    SuiteDatabase database;
     QString user;
     int language = 1;
     int company = 1;
@@ -60,14 +64,15 @@ QString defaultDatabase() {
 int usage(FILE* out) {
     std::fprintf(
         out,
-        "usage: expedicao [run] [--db FILE] [--user NAME] [--language N] [--company N] [--v2]\n"
-        "                 [--modeless]\n"
+        "usage: expedicao [run] [--db FILE | --odbc TEXT] [--user NAME] [--language N]\n"
+        "                 [--company N] [--v2] [--modeless]\n"
         "\n"
         "Opens the shipping report as the business suite does: logs on, hands the connection\n"
         "to libexpedicao.so (next to this program) and opens the report window.\n"
         "\n"
         "  --db FILE      database file of the embedded server; default: the sample database\n"
         "                 %s (created when missing)\n"
+        "  --odbc TEXT    an ODBC data source instead: a DSN or a connection string\n"
         "  --user NAME    database user; default EXPEDICAO_USER, else asked for\n"
         "  --language N   1 Portuguese (default), 2 Spanish, 3 English\n"
         "  --company N    company selected when the module logs on by itself (default 1)\n"
@@ -100,8 +105,7 @@ std::optional<Options> parse(const QStringList& args, int& status) {
                                  "EXPEDICAO_PASSWORD or type it when asked\n");
             status = 2;
             return std::nullopt;
-        } else if (a == QLatin1String("--db") && hasValue) {
-            o.database = args[++i];
+        } else if (o.database.TakeOption(args, i)) {
         } else if (a == QLatin1String("--user") && hasValue) {
             o.user = args[++i];
         } else if (a == QLatin1String("--language") && hasValue) {
@@ -222,10 +226,9 @@ int printShowcaseRows(const Options& o, const QString& password) {
     }
     std::printf("Packing list %d, analytic report rows:\n", kShowcasePackingList);
     std::fflush(stdout);
-    QStringList args{QStringLiteral("--db"),           o.database,
-                     QStringLiteral("--user"),         o.user,
-                     QStringLiteral("--packing-list"), QString::number(kShowcasePackingList),
-                     QStringLiteral("--rows")};
+    QStringList args = o.database.Arguments();
+    args << QStringLiteral("--user") << o.user << QStringLiteral("--packing-list")
+         << QString::number(kShowcasePackingList) << QStringLiteral("--rows");
     if (o.companyGiven)
         args << QStringLiteral("--company") << QString::number(o.company);
     if (o.v2)
@@ -248,12 +251,16 @@ int run(const QStringList& args) {
         return status;
     Options o = *parsed;
 
-    if (o.database.isEmpty()) {
-        o.database = defaultDatabase();
-        if (!ensureSampleDatabase(o.database))
+    if (!o.database.Problem().isEmpty()) {
+        std::fprintf(stderr, "expedicao: %s\n", qPrintable(o.database.Problem()));
+        return 2;
+    }
+    if (!o.database.IsGiven()) {
+        o.database.file = defaultDatabase();
+        if (!ensureSampleDatabase(o.database.file))
             return 1;
-    } else if (!QFileInfo::exists(o.database)) {
-        std::fprintf(stderr, "expedicao: no database file %s\n", qPrintable(o.database));
+    } else if (!o.database.IsOdbc() && !QFileInfo::exists(o.database.file)) {
+        std::fprintf(stderr, "expedicao: no database file %s\n", qPrintable(o.database.file));
         return 1;
     }
     if (o.user.isEmpty())
@@ -285,12 +292,10 @@ int run(const QStringList& args) {
     }
 
     oracle::server::InstallStandIn();
-    const StringList logon{QStringLiteral("SERVER NAME=") + o.database,
-                           QStringLiteral("USER NAME=") + o.user,
-                           QStringLiteral("PASSWORD=") + password};
+    const StringList logon = o.database.Logon(o.user, password);
     std::unique_ptr<SuiteConnection> connection;
     try {
-        connection = std::make_unique<SuiteConnection>(logon);
+        connection = std::make_unique<SuiteConnection>(logon, o.database.DriverName());
         StringList rows{QStringLiteral("LANGUAGE=%1").arg(o.language),
                         QStringLiteral("DEFAULT COMPANY=%1").arg(o.company)};
         for (const QString& line : logon.Lines())

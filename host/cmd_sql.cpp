@@ -1,7 +1,7 @@
-// expedicao sql --db FILE --user NAME [STATEMENT]
+// expedicao sql (--db FILE | --odbc "DSN=...;") --user NAME [STATEMENT]
 //
-// A console for the embedded Oracle stand-in: runs Oracle SQL through the
-// ORACLE driver, as the module's own connection would, and prints each result
+// A console for the embedded Oracle stand-in, or for an Oracle server reached
+// through ODBC: runs Oracle SQL as the module's own connection would, and prints each result
 // on standard output as tab-separated lines under a header line of output
 // names: dates as dd/mm/yyyy hh:nn:ss, numbers exactly in their shortest
 // decimal form with a dot, NULL as an empty field, text as stored. Without
@@ -15,6 +15,7 @@
 // from the command line.
 #include "Command.h"
 #include "ConsoleSupport.h"
+#include "SuiteConnection.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "db/Driver.h"
@@ -33,8 +34,9 @@ namespace {
 
 int usage(FILE* out) {
     std::fprintf(
-        out, "usage: expedicao sql --db FILE --user NAME [STATEMENT]\n"
-             "  Runs Oracle SQL on the embedded database FILE as user NAME and prints each\n"
+        out, "usage: expedicao sql (--db FILE | --odbc \"DSN=...;\") --user NAME [STATEMENT]\n"
+             "  Runs Oracle SQL on the embedded database FILE, or on the ODBC data source\n"
+             "  (a DSN or a connection string), as user NAME and prints each\n"
              "  result as tab-separated lines under a header of column names.\n"
              "  Without STATEMENT, statements are read from standard input, each ended by a\n"
              "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
@@ -108,14 +110,14 @@ private:
 };
 
 int runSql(const QStringList& args) {
-    QString file, user, statement;
+    SuiteDatabase database;
+    QString user, statement;
     bool haveStatement = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             return usage(stdout);
-        if (a == QLatin1String("--db") && i + 1 < args.size()) {
-            file = args[++i];
+        if (database.TakeOption(args, i)) {
         } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
             user = args[++i];
         } else if (IsPasswordOption(a)) {
@@ -135,7 +137,11 @@ int runSql(const QStringList& args) {
             return 2;
         }
     }
-    if (file.isEmpty() || user.isEmpty())
+    if (!database.Problem().isEmpty()) {
+        std::fprintf(stderr, "expedicao sql: %s\n", qPrintable(database.Problem()));
+        return 2;
+    }
+    if (!database.IsGiven() || user.isEmpty())
         return usage(stderr);
     QString password;
     if (!ReadPassword(user, password)) {
@@ -147,11 +153,9 @@ int runSql(const QStringList& args) {
     oracle::server::InstallStandIn();
     std::unique_ptr<db::Connection> connection;
     try {
-        StringList params{QStringLiteral("SERVER NAME=") + file,
-                          QStringLiteral("USER NAME=") + user,
-                          QStringLiteral("PASSWORD=") + password};
+        const StringList params = database.Logon(user, password);
         password.fill(QLatin1Char(' '));
-        connection = db::FindDriver(QStringLiteral("ORACLE"))->Connect(params);
+        connection = db::FindDriver(database.DriverName())->Connect(params);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
         return 1;
@@ -183,6 +187,6 @@ int runSql(const QStringList& args) {
     return finish(ok);
 }
 
-HostCommand command{"sql", "run Oracle SQL on the embedded database", &runSql};
+HostCommand command{"sql", "run Oracle SQL on the embedded database or through ODBC", &runSql};
 
 } // namespace

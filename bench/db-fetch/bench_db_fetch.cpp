@@ -4,6 +4,7 @@
 // sqlite3_value_*, the query through its fields' typed getters (AsInteger,
 // AsFloat, AsDateTime, AsString: every text becomes a QString).
 #include "BenchSupport.h"
+#include "FieldWalk.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -134,23 +135,8 @@ Walk queryWalk(const QString& path, bool readFields = true) {
             continue;
         // Each field read once with the getter of its type (NULL reads as 0 or
         // empty), as report code reads them.
-        for (db::TField* f : fields) {
-            switch (f->DataType()) {
-            case db::FieldType::Integer:
-                w.checksum += static_cast<double>(f->AsInteger());
-                break;
-            case db::FieldType::Float:
-                w.checksum += f->AsFloat();
-                break;
-            case db::FieldType::DateTime:
-                w.checksum += static_cast<double>(f->AsDateTime().toSecsSinceEpoch());
-                break;
-            default: {
-                const QString text = f->AsString();
-                w.checksum += text.isEmpty() ? 0 : text.size() + text[0].unicode();
-            }
-            }
-        }
+        for (const db::TField* f : fields)
+            w.checksum += bench::FieldChecksum(*f);
     }
     if (q.RecordCount() != kRows) {
         std::fprintf(stderr, "walked %d rows, expected %d\n", q.RecordCount(), kRows);
@@ -168,18 +154,12 @@ struct Times {
     }
 };
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 template <class F>
 Times measure(F&& f) {
-    const double cpu = cpuSeconds();
+    const double cpu = bench::CpuSeconds();
     Times t;
     t.wall = bench::BestSeconds(1, f);
-    t.cpu = cpuSeconds() - cpu;
+    t.cpu = bench::CpuSeconds() - cpu;
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -19,6 +20,14 @@ double BestSeconds(int runs, F&& f) {
             best = d.count();
     }
     return best;
+}
+
+// CPU time of this process so far, in seconds: on a shared machine the wall
+// clock mostly measures the other processes.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Peak resident memory of this process so far, in MiB (VmHWM).

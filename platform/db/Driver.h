@@ -89,9 +89,10 @@ public:
     virtual std::unique_ptr<Connection> Connect(const StringList& params) = 0;
 };
 
-// The registry of drivers, one per process. "SQLITE" (db/SqliteDriver.h) is
-// always there. Registering a name again replaces the driver; a null driver
-// removes the name. Connections already open keep the driver they came from.
+// The registry of drivers, one per process. "SQLITE" (db/SqliteDriver.h) and
+// "ODBC" (db/OdbcDriver.h) are always there. Registering a name again
+// replaces the driver; a null driver removes the name. Connections already
+// open keep the driver they came from.
 EXPEDICAO_DB_EXPORT void RegisterDriver(const QString& name, std::shared_ptr<Driver> driver);
 EXPEDICAO_DB_EXPORT std::shared_ptr<Driver> FindDriver(const QString& name);
 

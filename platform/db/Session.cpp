@@ -2,6 +2,7 @@
 
 #include "Registry_p.h"
 #include "core/Exception.h"
+#include "db/OdbcDriver.h"
 #include "db/SqliteDriver.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ Registry& registry() {
     static Registry* instance = [] {
         auto* r = new Registry;
         r->drivers[QStringLiteral("SQLITE")] = std::make_shared<SqliteDriver>();
+        r->drivers[QStringLiteral("ODBC")] = std::make_shared<OdbcDriver>();
         return r;
     }();
     return *instance;

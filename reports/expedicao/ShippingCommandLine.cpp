@@ -15,6 +15,7 @@ struct Option {
 
 const Option kOptions[] = {
     {"db", "FILE", "the database file"},
+    {"odbc", "TEXT", "an ODBC data source instead: a DSN or a connection string"},
     {"user", "NAME", "the database user (password from EXPEDICAO_PASSWORD or a prompt)"},
     {"v2", nullptr, "version 2 of the report"},
     {"sql", nullptr, "print the statement's lines and parameters"},
@@ -88,8 +89,8 @@ QDateTime readDateTime(const QString& text) {
 } // namespace
 
 QString ShippingCommandLineHelp() {
-    QString help = QStringLiteral("usage: expedicao report --db FILE --user NAME [--v2] [panel "
-                                  "options] (--sql | --rows | --pdf FILE | --text FILE)\n\n");
+    QString help = QStringLiteral("usage: expedicao report (--db FILE | --odbc TEXT) --user NAME "
+                                  "[--v2] [panel options] (--sql | --rows | --pdf FILE | --text FILE)\n\n");
     for (const Option& o : kOptions) {
         QString left = QStringLiteral("--") + QString::fromLatin1(o.name);
         if (o.valueName)
@@ -118,9 +119,10 @@ std::optional<ShippingCommandLine> ParseShippingCommandLine(const QStringList& a
     ShippingPanelState& s = cl.state;
     try {
         cl.database = parser.value(QStringLiteral("db"));
+        cl.odbc = parser.value(QStringLiteral("odbc"));
         cl.user = parser.value(QStringLiteral("user"));
-        if (cl.database.isEmpty() || cl.user.isEmpty())
-            throw Exception(QStringLiteral("--db and --user are required"));
+        if ((cl.database.isEmpty() && cl.odbc.isEmpty()) || cl.user.isEmpty())
+            throw Exception(QStringLiteral("--db (or --odbc) and --user are required"));
         cl.sql = parser.isSet(QStringLiteral("sql"));
         cl.rows = parser.isSet(QStringLiteral("rows"));
         cl.pdf = parser.value(QStringLiteral("pdf"));

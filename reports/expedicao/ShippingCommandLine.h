@@ -10,6 +10,7 @@
 // ticks its filter; dates are written dd/mm/yyyy, times hh:nn:ss.
 struct ShippingCommandLine {
     QString database;
+    QString odbc; // an ODBC data source instead of the database file
     QString user;
     bool sql = false;  // print the statement and its parameters
     bool rows = false; // run it and print the rows

@@ -3,6 +3,7 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
+#include "oracle/OdbcStandIn.h"
 #include "oracle/OracleDriver.h"
 
 #include <QRegularExpression>
@@ -488,6 +489,7 @@ void InstallStandIn() {
     std::call_once(once, [] {
         RegisterServerRoutines(ora::RoutineRegistry::Global());
         ora::RegisterOracleDriver(ora::RoutineRegistry::Global());
+        ora::RegisterOdbcDriver();
     });
 }
 

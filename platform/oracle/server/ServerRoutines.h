@@ -34,9 +34,11 @@ namespace oracle::server {
 void RegisterServerRoutines(ora::RoutineRegistry& registry = ora::RoutineRegistry::Global());
 
 // Makes the stand-in server available in this process: its routines and logon
-// check in the global routine registry, and the database layer's driver
-// "ORACLE" over them. Every program that opens an ORACLE connection calls this
-// first (host and module alike); calls after the first do nothing.
+// check in the global routine registry, the database layer's driver "ORACLE"
+// over them, and the driver "ODBC" that also knows the stand-in on the other
+// side of ODBC (oracle/OdbcStandIn.h). Every program that opens an ORACLE
+// connection calls this first (host and module alike); calls after the first
+// do nothing.
 void InstallStandIn();
 
 // The user's text for a technical error message: an application error
