@@ -56,10 +56,6 @@ bool ReadLine(const QString& prompt, QString& line) {
     return readTerminal(prompt, true, line);
 }
 
-bool IsPasswordOption(const QString& argument) {
-    return argument.startsWith(QLatin1String("--password")) || argument == QLatin1String("-p");
-}
-
 QString ConsoleNumber(double v) {
     if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));

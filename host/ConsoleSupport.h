@@ -14,10 +14,6 @@ bool ReadPassword(const QString& user, QString& password);
 // terminal.
 bool ReadLine(const QString& prompt, QString& line);
 
-// True for options that try to give a password on the command line, where
-// other users of the machine could read it.
-bool IsPasswordOption(const QString& argument);
-
 // Numbers in their shortest decimal form, with a dot and a leading zero.
 QString ConsoleNumber(double value);
 // Dates as dd/mm/yyyy hh:nn:ss.

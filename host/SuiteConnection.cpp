@@ -10,18 +10,6 @@ const QString kAlias = QStringLiteral("Suite_Base");
 const QString kOdbc = QStringLiteral("ODBC");
 } // namespace
 
-bool SuiteDatabase::TakeOption(const QStringList& args, int& i) {
-    if (i + 1 >= args.size())
-        return false;
-    if (args[i] == QLatin1String("--db"))
-        file = args[++i];
-    else if (args[i] == QLatin1String("--odbc"))
-        odbc = args[++i];
-    else
-        return false;
-    return true;
-}
-
 QString SuiteDatabase::Problem() const {
     if (!file.isEmpty() && !odbc.isEmpty())
         return QStringLiteral("give either --db or --odbc, not both");

@@ -14,9 +14,6 @@ struct SuiteDatabase {
     QString file;
     QString odbc;
 
-    // Takes "--db FILE" or "--odbc TEXT" at args[i], moving i onto the value;
-    // false for any other argument.
-    bool TakeOption(const QStringList& args, int& i);
     bool IsGiven() const { return !file.isEmpty() || !odbc.isEmpty(); }
     bool IsOdbc() const { return !odbc.isEmpty(); }
     // What is wrong with the options, or an empty text: both given, or a

@@ -1,4 +1,4 @@
-// expedicao report (--db FILE | --odbc TEXT) --user NAME [--v2] [panel options]
+// expedicao report (--db FILE | --odbc TEXT) [--user NAME] [--v2] [panel options]
 //                  (--sql | --rows | --pdf FILE | --text FILE)
 //
 // The shipping report without the window: the options stand for the filter
@@ -13,11 +13,15 @@
 // same layouts, switches, filter summary, user and logo) to a PDF file, with
 // --text the same report's printed texts; the file appears only when complete.
 // A refusal or an empty report prints the window's message, writes nothing
-// and exits 1.
+// and exits 1; a panel option the window's field would not take (a code that
+// is not a whole number, a text that is not a date) is a refused command line,
+// exit status 2.
 //
-// The password comes from EXPEDICAO_PASSWORD, else from a prompt on the
-// terminal without echo; never from the command line.
+// The user comes from --user or EXPEDICAO_USER, the password from
+// EXPEDICAO_PASSWORD, else either from a prompt on the terminal; never from
+// the command line.
 #include "Command.h"
+#include "CommandLine.h"
 #include "ConsoleSupport.h"
 #include "SuiteConnection.h"
 #include "core/Exception.h"
@@ -38,11 +42,6 @@
 
 namespace {
 
-void print(FILE* out, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-}
-
 QString paramValue(const ShippingParam& p) {
     if (p.value.isNull())
         return QStringLiteral("NULL");
@@ -62,10 +61,10 @@ QString paramValue(const ShippingParam& p) {
 // per bound parameter.
 void printStatement(const AssembledStatement& statement) {
     for (const QString& line : statement.lines)
-        print(stdout, line + QLatin1Char('\n'));
-    print(stdout, QStringLiteral("\n"));
+        Print(stdout, line + QLatin1Char('\n'));
+    Print(stdout, QStringLiteral("\n"));
     for (const ShippingParam& p : statement.params)
-        print(stdout, QStringLiteral(":%1 = %2 (%3)\n")
+        Print(stdout, QStringLiteral(":%1 = %2 (%3)\n")
                           .arg(p.name, paramValue(p), db::FieldTypeName(p.type)));
 }
 
@@ -73,47 +72,91 @@ void printRows(db::TQuery& query) {
     QStringList cells;
     for (int i = 0; i < query.FieldCount(); ++i)
         cells << query.Fields(i).FieldName();
-    print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    Print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     for (query.First(); !query.Eof(); query.Next()) {
         cells.clear();
         for (int i = 0; i < query.FieldCount(); ++i)
             cells << ConsoleValue(query.Fields(i).AsVariant());
-        print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        Print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     }
 }
 
-// A refusal of the panel or an empty report: the message (a carriage return
-// in it starts a new line on the terminal), exit status 1.
-int refused(const QString& message) {
-    QString text = message;
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    print(stderr, QStringLiteral("expedicao report: %1\n").arg(text));
-    return 1;
+// The options of the command that are not the panel's: where to log on and
+// what to print.
+struct Output {
+    bool sql = false;
+    bool rows = false;
+    QString pdf, text;
+    bool printed() const { return !pdf.isEmpty() || !text.isEmpty(); }
+};
+
+void describe(CommandLine& cl) {
+    cl.Heading("Connection");
+    cl.AddDatabaseOptions();
+    cl.Heading("Output (one of them)");
+    cl.Add("sql", nullptr, "print the assembled statements' lines and parameters");
+    cl.Add("rows", nullptr, "run the report and print its rows and the slaughter-lot summary");
+    cl.Add("pdf", "FILE", "write the report, as the window previews it, to a PDF file");
+    cl.Add("text", "FILE",
+           "write the report's printed texts to a text file (one line per printed line, pages "
+           "separated by a form feed)");
+    cl.Heading("Panel");
+    for (const ShippingOption& o : ShippingPanelOptions())
+        cl.Add(o.name, o.valueName, o.help);
+    cl.SetEpilogue(
+        ShippingPanelOptionsNote() +
+        QStringLiteral("\n\nA refusal of the panel (its message as the window shows it), the "
+                       "shipped-items check and an empty report end with exit status 1 and "
+                       "write nothing; a file appears only when complete. A refused command "
+                       "line ends with exit status 2.\n\nThe password comes from "
+                       "EXPEDICAO_PASSWORD, else it is asked for on the terminal; never from "
+                       "the command line."));
 }
 
 int runReport(const QStringList& args) {
-    for (const QString& a : args) {
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            print(stdout, ShippingCommandLineHelp());
-            return 0;
-        }
-        if (IsPasswordOption(a)) {
-            std::fprintf(stderr, "expedicao report: a password is never given on the command "
-                                 "line; set EXPEDICAO_PASSWORD or type it when asked\n");
-            return 2;
-        }
+    CommandLine cl("report",
+                   "(--db FILE | --odbc TEXT) [--user NAME] [panel options] "
+                   "(--sql | --rows | --pdf FILE | --text FILE)",
+                   "The shipping report without the window: the panel options stand for the "
+                   "window's filter panel, and the report runs the road of the window's print "
+                   "button on the same session.");
+    describe(cl);
+    if (const std::optional<int> status = cl.Parse(args))
+        return *status;
+    SuiteDatabase database;
+    if (const std::optional<int> status = cl.ReadDatabase(database, true))
+        return *status;
+    Output output;
+    output.sql = cl.IsSet(QStringLiteral("sql"));
+    output.rows = cl.IsSet(QStringLiteral("rows"));
+    output.pdf = cl.Value(QStringLiteral("pdf"));
+    output.text = cl.Value(QStringLiteral("text"));
+    if (int(output.sql) + int(output.rows) + int(cl.IsSet(QStringLiteral("pdf"))) +
+            int(cl.IsSet(QStringLiteral("text"))) !=
+        1)
+        return cl.UsageError(
+            QStringLiteral("give one of --sql, --rows, --pdf FILE and --text FILE"));
+    if (cl.IsSet(QStringLiteral("pdf")) && output.pdf.isEmpty())
+        return cl.UsageError(QStringLiteral("--pdf: missing value (FILE)"));
+    if (cl.IsSet(QStringLiteral("text")) && output.text.isEmpty())
+        return cl.UsageError(QStringLiteral("--text: missing value (FILE)"));
+    ShippingCommandLine panel;
+    try {
+        panel = ReadShippingPanel([&](const QString& name) -> std::optional<QString> {
+            if (!cl.IsSet(name))
+                return std::nullopt;
+            return cl.Value(name);
+        });
+    } catch (const Exception& e) {
+        return cl.UsageError(e.Message());
     }
-    QString error;
-    std::optional<ShippingCommandLine> parsed = ParseShippingCommandLine(args, error);
-    if (!parsed) {
-        print(stderr, QStringLiteral("expedicao report: %1\n\n").arg(error));
-        print(stderr, ShippingCommandLineHelp());
-        return 2;
-    }
-    ShippingCommandLine& cl = *parsed;
+    QString user, password;
+    if (const std::optional<int> status = cl.ReadCredentials(user, password))
+        return *status;
+
     // Fonts and PDF files need Qt's GUI side, never a display.
     std::unique_ptr<QGuiApplication> app;
-    if (!cl.pdf.isEmpty() || !cl.text.isEmpty()) {
+    if (output.printed()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -121,54 +164,41 @@ int runReport(const QStringList& args) {
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    const SuiteDatabase database{cl.database, cl.odbc};
-    if (!database.Problem().isEmpty()) {
-        print(stderr, QStringLiteral("expedicao report: %1\n").arg(database.Problem()));
-        return 2;
-    }
-    QString password;
-    if (!ReadPassword(cl.user, password)) {
-        std::fprintf(stderr, "expedicao report: no password: set EXPEDICAO_PASSWORD (there is "
-                             "no terminal to ask on)\n");
-        return 1;
-    }
 
     try {
         oracle::server::InstallStandIn();
         // Logged on as the suite does, the connection handed to the module's
         // data module as DBSync hands it: the report runs on the session the
         // window would run on.
-        const StringList logon = database.Logon(cl.user, password);
+        const StringList logon = database.Logon(user, password);
         password.fill(QLatin1Char(' '));
         SuiteConnection suite(logon, database.DriverName());
         StringList rows{QStringLiteral("LANGUAGE=1")};
         for (const QString& line : logon.Lines())
             rows.Add(line);
         suite.WriteSessionRows(rows);
-        suite.SelectCompany(cl.companyGiven ? cl.state.pickerCompany : 1);
+        suite.SelectCompany(panel.companyGiven ? panel.state.pickerCompany : 1);
         TDataModule_Library dataModule;
         dataModule.AdotaConexao(suite.Handle());
 
-        ShippingPanelState& state = cl.state;
+        ShippingPanelState& state = panel.state;
         state.pickerCompany = state.listCompany = GetEmpresaAtual().toDouble();
         state.filtroDigitacaoPedido = CarregaFiltroDigitacaoPedido(state.pickerCompany);
         state.empresa = RazaoSocialNaLista(state.version, state.listCompany);
         if (state.empresa.isEmpty()) {
-            print(stderr, QStringLiteral("expedicao report: company %1 is not among the companies "
-                                         "user %2 may see\n")
-                              .arg(ConsoleNumber(state.listCompany), cl.user));
-            return 1;
+            return cl.Fail(QStringLiteral("company %1 is not among the companies user %2 may see")
+                               .arg(ConsoleNumber(state.listCompany), user));
         }
         PreencheNomes(state);
 
-        if (cl.sql) {
+        if (output.sql) {
             if (const std::optional<PanelRefusal> refusal = ShippingReportRoad::Verifica(state))
-                return refused(refusal->message);
+                return cl.Fail(refusal->message);
             printStatement(AssembleShippingStatement(state));
             // The summary follows under a comment line naming it, so the
             // first block stays the statement exactly as sent.
             const AssembledStatement summary = AssembleSlaughterSummary(state);
-            print(stdout, QStringLiteral("\n-- %1\n").arg(summary.holder));
+            Print(stdout, QStringLiteral("\n-- %1\n").arg(summary.holder));
             printStatement(summary);
             return 0;
         }
@@ -176,7 +206,7 @@ int runReport(const QStringList& args) {
         report.SetDatabaseName(QStringLiteral("Data_Base"));
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
-        const bool printed = !cl.pdf.isEmpty() || !cl.text.isEmpty();
+        const bool printed = output.printed();
         // A file is written in one walk over the rows: those behind are let go.
         report.SetUniDirectional(printed);
         std::unique_ptr<ShippingLayouts> layouts;
@@ -185,33 +215,32 @@ int runReport(const QStringList& args) {
         const ShippingReportRoad::Result run = ShippingReportRoad::Run(state, report, summary);
         switch (run.outcome) {
         case ShippingReportRoad::Outcome::Refused:
-            return refused(run.refusal->message);
+            return cl.Fail(run.refusal->message);
         case ShippingReportRoad::Outcome::Empty:
-            return refused(MensagemRelatorioVazio(state.version));
+            return cl.Fail(MensagemRelatorioVazio(state.version));
         case ShippingReportRoad::Outcome::Ready:
             break;
         }
         if (printed) {
             layouts->AplicaChaves(state);
             report::Report& layout = layouts->Report(run.choice.layout);
-            if (!cl.pdf.isEmpty()) {
-                report::PdfDevice device(cl.pdf);
+            if (!output.pdf.isEmpty()) {
+                report::PdfDevice device(output.pdf);
                 layout.PrintToDevice(device);
             } else {
-                report::TextDevice device(cl.text);
+                report::TextDevice device(output.text);
                 layout.PrintToDevice(device);
             }
             return 0;
         }
         printRows(report);
-        print(stdout, QStringLiteral("\n"));
+        Print(stdout, QStringLiteral("\n"));
         printRows(summary);
         std::fflush(stdout);
         return 0;
     } catch (const Exception& e) {
         std::fflush(stdout);
-        print(stderr, QStringLiteral("expedicao report: %1\n").arg(e.Message()));
-        return 1;
+        return cl.Fail(e.Message());
     }
 }
 

@@ -21,9 +21,11 @@
 // loads the module and hands it the connection (on Qt's offscreen platform),
 // and prints the rows of the showcase packing list instead.
 #include "Command.h"
+#include "CommandLine.h"
 #include "ConsoleSupport.h"
 #include "SuiteConnection.h"
 #include "core/Exception.h"
+#include "core/FileNames.h"
 #include "core/StringList.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -61,79 +63,49 @@ QString defaultDatabase() {
     return base + QStringLiteral("/expedicao/amostra.db");
 }
 
-int usage(FILE* out) {
-    std::fprintf(
-        out,
-        "usage: expedicao [run] [--db FILE | --odbc TEXT] [--user NAME] [--language N]\n"
-        "                 [--company N] [--v2] [--modeless]\n"
-        "\n"
-        "Opens the shipping report as the business suite does: logs on, hands the connection\n"
-        "to libexpedicao.so (next to this program) and opens the report window.\n"
-        "\n"
-        "  --db FILE      database file of the embedded server; default: the sample database\n"
-        "                 %s (created when missing)\n"
-        "  --odbc TEXT    an ODBC data source instead: a DSN or a connection string\n"
-        "  --user NAME    database user; default EXPEDICAO_USER, else asked for\n"
-        "  --language N   1 Portuguese (default), 2 Spanish, 3 English\n"
-        "  --company N    company selected when the module logs on by itself (default 1)\n"
-        "  --v2           version 2 of the window\n"
-        "  --modeless     show the window modelessly (the program ends when it closes)\n"
-        "\n"
-        "The password comes from EXPEDICAO_PASSWORD, else it is asked for on the terminal;\n"
-        "never from the command line. Without a display the module is still loaded and\n"
-        "handed the connection, and the rows of packing list %d are printed instead.\n",
-        qPrintable(defaultDatabase()), kShowcasePackingList);
-    return out == stdout ? 0 : 2;
+void describe(CommandLine& cl) {
+    cl.AddDatabaseOptions();
+    cl.Add("language", "N", "1 Portuguese (default), 2 Spanish, 3 English");
+    cl.Add("company", "N", "the company selected for the session, from 1 to 9999 (default 1)");
+    cl.Add("v2", nullptr, "version 2 of the window");
+    cl.Add("modeless", nullptr, "show the window modelessly (the program ends when it closes)");
+    cl.SetEpilogue(
+        QStringLiteral(
+            "Without --db or --odbc it uses the sample database %1, created when missing.\n\n"
+            "The user comes from --user or EXPEDICAO_USER, the password from "
+            "EXPEDICAO_PASSWORD, else either is asked for on the terminal; never from the "
+            "command line.\n\nWithout a display the module is still loaded and handed the "
+            "connection, and the rows of packing list %2 are printed instead.")
+            .arg(defaultDatabase())
+            .arg(kShowcasePackingList));
 }
 
-bool positiveNumber(const QString& text, int& value) {
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok && value > 0;
-}
-
-std::optional<Options> parse(const QStringList& args, int& status) {
-    Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            status = usage(stdout);
-            return std::nullopt;
-        } else if (IsPasswordOption(a)) {
-            std::fprintf(stderr, "expedicao: a password is never given on the command line; set "
-                                 "EXPEDICAO_PASSWORD or type it when asked\n");
-            status = 2;
-            return std::nullopt;
-        } else if (o.database.TakeOption(args, i)) {
-        } else if (a == QLatin1String("--user") && hasValue) {
-            o.user = args[++i];
-        } else if (a == QLatin1String("--language") && hasValue) {
-            if (!positiveNumber(args[++i], o.language) || o.language > 3) {
-                std::fprintf(stderr, "expedicao: --language is 1 (Portuguese), 2 (Spanish) or 3 "
-                                     "(English)\n");
-                status = 2;
-                return std::nullopt;
-            }
-        } else if (a == QLatin1String("--company") && hasValue) {
-            if (!positiveNumber(args[++i], o.company)) {
-                std::fprintf(stderr, "expedicao: --company needs a company code (a whole number "
-                                     "above 0)\n");
-                status = 2;
-                return std::nullopt;
-            }
-            o.companyGiven = true;
-        } else if (a == QLatin1String("--v2")) {
-            o.v2 = true;
-        } else if (a == QLatin1String("--modeless")) {
-            o.modeless = true;
-        } else {
-            std::fprintf(stderr, "expedicao: unexpected argument '%s'\n", qPrintable(a));
-            status = usage(stderr);
-            return std::nullopt;
-        }
+// The options into `o`; nothing when the command goes on, else its exit
+// status.
+std::optional<int> parse(CommandLine& cl, const QStringList& args, Options& o) {
+    if (const std::optional<int> status = cl.Parse(args))
+        return status;
+    if (const std::optional<int> status = cl.ReadDatabase(o.database, false))
+        return status;
+    int status = 0;
+    if (cl.IsSet(QStringLiteral("language"))) {
+        const std::optional<qint64> language =
+            cl.WholeNumber(QStringLiteral("language"), 1, 3, status);
+        if (!language)
+            return status;
+        o.language = int(*language);
     }
-    return o;
+    if (cl.IsSet(QStringLiteral("company"))) {
+        const std::optional<qint64> company =
+            cl.WholeNumber(QStringLiteral("company"), 1, 9999, status);
+        if (!company)
+            return status;
+        o.company = int(*company);
+        o.companyGiven = true;
+    }
+    o.v2 = cl.IsSet(QStringLiteral("v2"));
+    o.modeless = cl.IsSet(QStringLiteral("modeless"));
+    return std::nullopt;
 }
 
 bool haveDisplay() {
@@ -148,17 +120,15 @@ QString programFolder() {
 }
 
 // The sample database, written by the sample-db command on the first start.
-bool ensureSampleDatabase(const QString& path) {
-    if (QFileInfo::exists(path))
+bool ensureSampleDatabase(const CommandLine& cl, const QString& path) {
+    if (FileStatus(path) != FileKind::Missing)
         return true;
     const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
     if (!sampleDb || !QDir().mkpath(QFileInfo(path).absolutePath())) {
-        std::fprintf(stderr, "expedicao: cannot create the sample database at %s\n",
-                     qPrintable(path));
+        cl.Say(QStringLiteral("cannot create the sample database at %1").arg(path));
         return false;
     }
-    std::fprintf(stderr, "expedicao: first start: creating the sample database at %s ...\n",
-                 qPrintable(path));
+    cl.Say(QStringLiteral("first start: creating the sample database at %1 ...").arg(path));
     return sampleDb->run({QStringLiteral("--out"), path}) == 0;
 }
 
@@ -182,19 +152,21 @@ public:
         }
         return true;
     }
-    // LibExit, then unload.
-    void Release() {
+    // LibExit, then unload; what LibExit raised, if it did.
+    QString Release() {
         if (!library_)
-            return;
+            return QString();
+        QString failure;
         if (LibExit) {
             try {
                 LibExit();
             } catch (const Exception& e) {
-                std::fprintf(stderr, "expedicao: LibExit: %s\n", e.Message().toUtf8().constData());
+                failure = QStringLiteral("LibExit: %1").arg(e.Message());
             }
         }
         dlclose(library_);
         library_ = nullptr;
+        return failure;
     }
     ~Module() { Release(); }
     const QString& Error() const { return error_; }
@@ -209,8 +181,8 @@ private:
     QString error_;
 };
 
-void reportError(const QString& text, bool display) {
-    std::fprintf(stderr, "expedicao: %s\n", text.toUtf8().constData());
+void reportError(const CommandLine& cl, const QString& text, bool display) {
+    cl.Say(text);
     if (display)
         ui::MessageDlg(text, ui::MsgIcon::Error, ui::mbOK, QStringLiteral("Expedição"));
 }
@@ -245,37 +217,30 @@ int printShowcaseRows(const Options& o, const QString& password) {
 }
 
 int run(const QStringList& args) {
-    int status = 0;
-    std::optional<Options> parsed = parse(args, status);
-    if (!parsed)
-        return status;
-    Options o = *parsed;
+    CommandLine cl("run",
+                   "[--db FILE | --odbc TEXT] [--user NAME] [--language N] [--company N] "
+                   "[--v2] [--modeless]",
+                   "Opens the shipping report as the business suite does: logs on, writes the "
+                   "session rows, hands the connection to libexpedicao.so (next to this "
+                   "program) with DBSync, opens the report window and calls LibExit before "
+                   "unloading the module. The default command.");
+    describe(cl);
+    Options o;
+    if (const std::optional<int> status = parse(cl, args, o))
+        return *status;
 
-    if (!o.database.Problem().isEmpty()) {
-        std::fprintf(stderr, "expedicao: %s\n", qPrintable(o.database.Problem()));
-        return 2;
-    }
     if (!o.database.IsGiven()) {
         o.database.file = defaultDatabase();
-        if (!ensureSampleDatabase(o.database.file))
+        if (!ensureSampleDatabase(cl, o.database.file))
             return 1;
-    } else if (!o.database.IsOdbc() && !QFileInfo::exists(o.database.file)) {
-        std::fprintf(stderr, "expedicao: no database file %s\n", qPrintable(o.database.file));
-        return 1;
-    }
-    if (o.user.isEmpty())
-        o.user = qEnvironmentVariable("EXPEDICAO_USER");
-    if (o.user.isEmpty() && !ReadLine(QStringLiteral("User: "), o.user)) {
-        std::fprintf(stderr, "expedicao: no user: give --user or set EXPEDICAO_USER\n");
-        return 1;
+    } else if (!o.database.IsOdbc() && FileStatus(o.database.file) != FileKind::File) {
+        return cl.Fail(QStringLiteral("no database file %1").arg(o.database.file));
     }
     QString password;
-    if (!ReadPassword(o.user, password)) {
-        std::fprintf(stderr, "expedicao: no password: set EXPEDICAO_PASSWORD (there is no "
-                             "terminal to ask on)\n");
-        return 1;
-    }
+    if (const std::optional<int> status = cl.ReadCredentials(o.user, password))
+        return *status;
 
+    int status = 0;
     const bool display = haveDisplay();
     std::unique_ptr<QApplication> app;
     if (display) {
@@ -285,8 +250,8 @@ int run(const QStringList& args) {
         static char* argv[] = {arg0, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
     } else {
-        std::fprintf(stderr, "expedicao: no display (DISPLAY is not set): the report window "
-                             "cannot be shown here.\n");
+        cl.Say(QStringLiteral("no display (DISPLAY is not set): the report window cannot be "
+                              "shown here."));
         // The module still builds its (hidden) windows at DBSync.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -303,30 +268,32 @@ int run(const QStringList& args) {
         connection->WriteSessionRows(rows);
         connection->SelectCompany(o.company);
     } catch (const Exception& e) {
-        reportError(e.Message(), display);
+        reportError(cl, e.Message(), display);
         return 1;
     }
 
     const QString modulePath = programFolder() + QStringLiteral("/libexpedicao.so");
     Module module;
     if (!module.Load(modulePath)) {
-        reportError(QStringLiteral("cannot load the module: %1").arg(module.Error()), display);
+        reportError(cl, QStringLiteral("cannot load the module: %1").arg(module.Error()), display);
         return 1;
     }
     try {
         module.DBSync(nullptr, connection->Handle(), nullptr);
     } catch (const Exception& e) {
-        reportError(QStringLiteral("DBSync: %1").arg(e.Message()), display);
+        reportError(cl, QStringLiteral("DBSync: %1").arg(e.Message()), display);
         return 1;
     }
 
     if (!display) {
-        std::printf("Module %s loaded; DBSync handed it the connection of %s (language %d, "
-                    "company %d).\n",
-                    qPrintable(modulePath), qPrintable(o.user), o.language, o.company);
-        module.Release();
-        std::printf("LibExit done, module unloaded.\n\n");
-        std::fflush(stdout);
+        Print(stdout, QStringLiteral("Module %1 loaded; DBSync handed it the connection of %2 "
+                                     "(language %3, company %4).\n")
+                          .arg(modulePath, o.user)
+                          .arg(o.language)
+                          .arg(o.company));
+        if (const QString failure = module.Release(); !failure.isEmpty())
+            return cl.Fail(failure);
+        Print(stdout, QStringLiteral("LibExit done, module unloaded.\n\n"));
         connection.reset();
         status = printShowcaseRows(o, password);
         std::printf("\nTo open the report window, run this command in a graphical session.\n");
@@ -338,10 +305,11 @@ int run(const QStringList& args) {
         if (o.modeless)
             app->exec();
     } catch (const Exception& e) {
-        reportError(e.Message(), display);
+        reportError(cl, e.Message(), display);
         status = 1;
     }
-    module.Release();
+    if (const QString failure = module.Release(); !failure.isEmpty())
+        return cl.Fail(failure);
     return status;
 }
 

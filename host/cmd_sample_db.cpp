@@ -5,41 +5,24 @@
 // EXPEDICAO_ROLE_PASSWORD when they are set, else from the documented demo
 // defaults; the administrator SYS's from EXPEDICAO_ADMIN_PASSWORD, without
 // which its account stays locked. Only salted hashes of them are stored.
+//
+// The file is written under a hidden temporary name beside it and renamed
+// into place when complete; a failure or an interrupt (Ctrl-C, SIGTERM)
+// removes the temporary file and leaves FILE as it was.
 #include "Command.h"
+#include "CommandLine.h"
+#include "InterruptCleanup.h"
 #include "core/Exception.h"
 #include "oracle/server/SampleData.h"
 
-#include <QCoreApplication>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 const char* const kDemoUserPassword = "expedicao";
 const char* const kDemoRolePassword = "KORVUDEMO";
-
-int usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: expedicao sample-db --out FILE [--boxes N] [--seed S] [--force]\n"
-                 "\n"
-                 "Writes the sample database (default 100000 shipped boxes, seed 1).\n"
-                 "  --force   replace FILE when it exists\n"
-                 "Passwords: EXPEDICAO_PASSWORD for the demo users (default \"%s\"),\n"
-                 "EXPEDICAO_ROLE_PASSWORD for the role KORVU_USER (default \"%s\"),\n"
-                 "EXPEDICAO_ADMIN_PASSWORD for the administrator SYS (no default: without it\n"
-                 "the account is locked).\n"
-                 "Demo users: %s\n",
-                 kDemoUserPassword, kDemoRolePassword,
-                 qPrintable(oracle::server::SampleUserNames().join(QLatin1String(", "))));
-    return out == stdout ? 0 : 2;
-}
-
-bool takeNumber(const QStringList& args, int& i, qint64& value) {
-    if (i + 1 >= args.size())
-        return false;
-    bool ok = false;
-    value = args[++i].toLongLong(&ok);
-    return ok;
-}
+const qint64 kMaxBoxes = 50'000'000;
 
 QString envOr(const char* name, const char* fallback) {
     const QByteArray value = qgetenv(name);
@@ -47,49 +30,62 @@ QString envOr(const char* name, const char* fallback) {
 }
 
 int run(const QStringList& args) {
+    CommandLine cl("sample-db", "--out FILE [--boxes N] [--seed S] [--force]",
+                   "Writes the sample database of the embedded server: the suite's schema, "
+                   "showcase rows for every report case and random bulk data, the same for the "
+                   "same seed. FILE is written under a hidden temporary name beside it and "
+                   "takes its name only when complete; a failure or an interrupt leaves "
+                   "nothing behind.");
+    cl.Add("out", "FILE", "the database file to write");
+    cl.Add("boxes", "N", "shipped boxes in all, from 0 to 50000000 (default 100000)");
+    cl.Add("seed", "S", "seed of the random data, a whole number (default 1)");
+    cl.Add("force", nullptr, "replace FILE when it exists");
+    cl.SetEpilogue(
+        QStringLiteral("Passwords: EXPEDICAO_PASSWORD for the demo users (default \"%1\"), "
+                       "EXPEDICAO_ROLE_PASSWORD for the role KORVU_USER (default \"%2\"), "
+                       "EXPEDICAO_ADMIN_PASSWORD for the administrator SYS (no default: without "
+                       "it the account is locked).\n\nDemo users: %3.")
+            .arg(QLatin1String(kDemoUserPassword), QLatin1String(kDemoRolePassword),
+                 oracle::server::SampleUserNames().join(QLatin1String(", "))));
+    if (const std::optional<int> status = cl.Parse(args))
+        return *status;
+
     oracle::server::SampleOptions options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        qint64 number = 0;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            return usage(stdout);
-        } else if (a == QLatin1String("--out") && i + 1 < args.size()) {
-            options.path = args[++i];
-        } else if (a == QLatin1String("--boxes")) {
-            if (!takeNumber(args, i, number) || number < 0) {
-                std::fprintf(stderr, "expedicao sample-db: --boxes needs a whole number >= 0\n");
-                return 2;
-            }
-            options.boxes = number;
-        } else if (a == QLatin1String("--seed")) {
-            if (!takeNumber(args, i, number)) {
-                std::fprintf(stderr, "expedicao sample-db: --seed needs a whole number\n");
-                return 2;
-            }
-            options.seed = quint64(number);
-        } else if (a == QLatin1String("--force")) {
-            options.overwrite = true;
-        } else {
-            std::fprintf(stderr, "expedicao sample-db: unexpected argument '%s'\n", qPrintable(a));
-            return usage(stderr);
-        }
+    options.path = cl.Value(QStringLiteral("out"));
+    if (options.path.isEmpty())
+        return cl.UsageError(QStringLiteral("--out FILE is required"));
+    int status = 0;
+    if (cl.IsSet(QStringLiteral("boxes"))) {
+        const std::optional<qint64> boxes =
+            cl.WholeNumber(QStringLiteral("boxes"), 0, kMaxBoxes, status);
+        if (!boxes)
+            return status;
+        options.boxes = *boxes;
     }
-    if (options.path.isEmpty()) {
-        std::fprintf(stderr, "expedicao sample-db: --out FILE is required\n");
-        return usage(stderr);
+    if (cl.IsSet(QStringLiteral("seed"))) {
+        const std::optional<qint64> seed =
+            cl.WholeNumber(QStringLiteral("seed"), 0, std::numeric_limits<qint64>::max(), status);
+        if (!seed)
+            return status;
+        options.seed = quint64(*seed);
     }
+    options.overwrite = cl.IsSet(QStringLiteral("force"));
     options.userPassword = envOr("EXPEDICAO_PASSWORD", kDemoUserPassword);
     options.rolePassword = envOr("EXPEDICAO_ROLE_PASSWORD", kDemoRolePassword);
     options.adminPassword = qEnvironmentVariable("EXPEDICAO_ADMIN_PASSWORD");
     try {
+        const QString temporary = oracle::server::SampleTemporaryPath(options.path);
+        const RemoveOnInterrupt guard({temporary, temporary + QStringLiteral("-journal")});
         const auto stats = oracle::server::GenerateSampleDatabase(options);
-        std::printf("%s: %lld boxes in %.2f s (%.0f boxes/s)\n", qPrintable(options.path),
-                    static_cast<long long>(stats.boxes), stats.seconds,
-                    stats.seconds > 0 ? double(stats.boxes) / stats.seconds : 0.0);
+        Print(stdout,
+              QStringLiteral("%1: %2 boxes in %3 s (%4 boxes/s)\n")
+                  .arg(options.path)
+                  .arg(stats.boxes)
+                  .arg(stats.seconds, 0, 'f', 2)
+                  .arg(stats.seconds > 0 ? double(stats.boxes) / stats.seconds : 0.0, 0, 'f', 0));
         return 0;
     } catch (const Exception& e) {
-        std::fprintf(stderr, "expedicao sample-db: %s\n", qPrintable(e.Message()));
-        return 1;
+        return cl.Fail(e.Message());
     }
 }
 

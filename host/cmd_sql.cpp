@@ -14,6 +14,7 @@
 // EXPEDICAO_PASSWORD, else from a prompt on the terminal without echo; never
 // from the command line.
 #include "Command.h"
+#include "CommandLine.h"
 #include "ConsoleSupport.h"
 #include "SuiteConnection.h"
 #include "core/Exception.h"
@@ -31,24 +32,6 @@
 #include <string>
 
 namespace {
-
-int usage(FILE* out) {
-    std::fprintf(
-        out, "usage: expedicao sql (--db FILE | --odbc \"DSN=...;\") --user NAME [STATEMENT]\n"
-             "  Runs Oracle SQL on the embedded database FILE, or on the ODBC data source\n"
-             "  (a DSN or a connection string), as user NAME and prints each\n"
-             "  result as tab-separated lines under a header of column names.\n"
-             "  Without STATEMENT, statements are read from standard input, each ended by a\n"
-             "  semicolon at the end of a line, or, for a BEGIN ... END; block, by a line\n"
-             "  holding only \"/\".\n"
-             "  Changes are a transaction, as on the server: COMMIT and ROLLBACK end it,\n"
-             "  SAVEPOINT and ROLLBACK TO mark and undo within it. When the input ends\n"
-             "  normally (after STATEMENT, or at the end of standard input) the console\n"
-             "  commits, even after a failed statement; a console that is interrupted\n"
-             "  commits nothing.\n"
-             "  The password is read from EXPEDICAO_PASSWORD, else asked for on the terminal.\n");
-    return out == stdout ? 0 : 2;
-}
 
 class Printer : public db::RowSink {
 public:
@@ -79,7 +62,7 @@ private:
 
 class Console {
 public:
-    explicit Console(db::Connection& connection) : connection_(connection) {}
+    Console(db::Connection& connection, const CommandLine& cl) : connection_(connection), cl_(cl) {}
 
     // Runs one statement; false when it failed (the message is on stderr).
     bool Run(const QString& sql) {
@@ -99,56 +82,48 @@ public:
             return true;
         } catch (const Exception& e) {
             std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+            cl_.Say(e.Message());
             return false;
         }
     }
 
 private:
     db::Connection& connection_;
+    const CommandLine& cl_;
     int results_ = 0;
 };
 
 int runSql(const QStringList& args) {
+    CommandLine cl(
+        "sql", "(--db FILE | --odbc TEXT) [--user NAME] [STATEMENT]",
+        "Runs Oracle SQL on a database file of the embedded server, or on an ODBC data "
+        "source, as the module's own connection would, and prints each result as "
+        "tab-separated lines under a header of column names: dates as dd/mm/yyyy hh:nn:ss, "
+        "numbers exactly in their shortest decimal form with a dot, NULL as an empty field.");
+    cl.AddDatabaseOptions();
+    cl.SetPositional("STATEMENT",
+                     "one statement; without it, statements are read from standard "
+                     "input, each ended by a semicolon at the end of a line or, for "
+                     "a BEGIN ... END; block, by a line holding only \"/\"",
+                     1);
+    cl.SetEpilogue(QStringLiteral(
+        "Changes are a transaction, as on the server: COMMIT and ROLLBACK end it, SAVEPOINT "
+        "and ROLLBACK TO mark and undo within it. When the input ends normally (after "
+        "STATEMENT, or at the end of standard input) the console commits, even after a failed "
+        "statement; a console that is interrupted commits nothing. A failed statement's "
+        "message goes to standard error and the exit status is then 1.\n\n"
+        "The password comes from EXPEDICAO_PASSWORD, else it is asked for on the terminal; "
+        "never from the command line."));
+    if (const std::optional<int> status = cl.Parse(args))
+        return *status;
     SuiteDatabase database;
-    QString user, statement;
-    bool haveStatement = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return usage(stdout);
-        if (database.TakeOption(args, i)) {
-        } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
-            user = args[++i];
-        } else if (IsPasswordOption(a)) {
-            std::fprintf(stderr, "expedicao sql: a password is never given on the command line; "
-                                 "set EXPEDICAO_PASSWORD or type it when asked\n");
-            return 2;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "expedicao sql: unknown option '%s'\n", qPrintable(a));
-            return usage(stderr);
-        } else if (!haveStatement) {
-            statement = a;
-            haveStatement = true;
-        } else {
-            std::fprintf(stderr,
-                         "expedicao sql: give one statement (quote it), or none to read them from "
-                         "standard input\n");
-            return 2;
-        }
-    }
-    if (!database.Problem().isEmpty()) {
-        std::fprintf(stderr, "expedicao sql: %s\n", qPrintable(database.Problem()));
-        return 2;
-    }
-    if (!database.IsGiven() || user.isEmpty())
-        return usage(stderr);
-    QString password;
-    if (!ReadPassword(user, password)) {
-        std::fprintf(stderr, "expedicao sql: no password: set EXPEDICAO_PASSWORD (there is no "
-                             "terminal to ask on)\n");
-        return 1;
-    }
+    if (const std::optional<int> status = cl.ReadDatabase(database, true))
+        return *status;
+    QString user, password;
+    if (const std::optional<int> status = cl.ReadCredentials(user, password))
+        return *status;
+    const bool haveStatement = !cl.Positional().isEmpty();
+    const QString statement = cl.Positional().value(0);
 
     oracle::server::InstallStandIn();
     std::unique_ptr<db::Connection> connection;
@@ -157,14 +132,13 @@ int runSql(const QStringList& args) {
         password.fill(QLatin1Char(' '));
         connection = db::FindDriver(database.DriverName())->Connect(params);
     } catch (const Exception& e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
+        return cl.Fail(e.Message());
     }
 
     // Numbers a double cannot hold are printed exactly.
     if (ora::Dialect* dialect = ora::OracleDialectOf(*connection))
         dialect->Session().exactNumbers = true;
-    Console console(*connection);
+    Console console(*connection, cl);
     // The normal end of the input commits, as Oracle's console does on exit.
     const auto finish = [&](bool ok) {
         return console.Run(QStringLiteral("COMMIT")) && ok ? 0 : 1;

@@ -1,8 +1,9 @@
 #include "Command.h"
+#include "CommandLine.h"
+#include "core/FileNames.h"
 
 #include <QString>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -13,12 +14,14 @@ std::vector<const HostCommand*>& registry() {
 }
 
 int usage(FILE* out) {
-    std::fprintf(out, "usage: expedicao [COMMAND] [OPTIONS]\n\ncommands:\n");
+    QString text = QStringLiteral("usage: expedicao [COMMAND] [OPTIONS]\n\nCommands:\n");
     for (const HostCommand* c : registry())
-        std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
-    std::fprintf(
-        out,
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(QString::fromLatin1(c->name), -12)
+                    .arg(QString::fromUtf8(c->summary));
+    text += QStringLiteral(
         "\nWithout a command, 'run' is assumed. 'expedicao COMMAND --help' for its options.\n");
+    Print(out, text);
     return out == stdout ? 0 : 2;
 }
 
@@ -36,9 +39,11 @@ const HostCommand* FindHostCommand(const QString& name) {
 }
 
 int main(int argc, char** argv) {
+    // Arguments as the system gives them: a file name that is not UTF-8 keeps
+    // its bytes.
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << DecodeFileName(QByteArray(argv[i]));
     if (!args.isEmpty() &&
         (args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")))
         return usage(stdout);
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
         name = args.takeFirst();
     const HostCommand* command = FindHostCommand(name);
     if (!command) {
-        std::fprintf(stderr, "expedicao: unknown command '%s'\n", qPrintable(name));
+        Print(stderr, QStringLiteral("expedicao: '%1': unknown command\n").arg(name));
         return usage(stderr);
     }
     return command->run(args);

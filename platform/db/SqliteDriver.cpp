@@ -1,8 +1,8 @@
 #include "db/SqliteDriver.h"
 
 #include "RowStore_p.h"
+#include "core/FileNames.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <cmath>
 #include <cstring>
@@ -584,15 +584,16 @@ std::unique_ptr<Connection> SqliteDriver::Connect(const StringList& params) {
 
     // Without SQLITE_OPEN_CREATE SQLite refuses a missing file as well; looking
     // first gives the clearer message.
-    const QFileInfo info(path);
-    if (!info.exists())
+    // The name's exact bytes: a file whose name is not UTF-8 is found too.
+    const FileKind kind = FileStatus(path);
+    if (kind == FileKind::Missing)
         throw OpenError(
             QStringLiteral("Cannot open database '%1': the file does not exist").arg(path));
-    if (info.isDir())
+    if (kind == FileKind::Folder)
         throw OpenError(QStringLiteral("Cannot open database '%1': it is a folder").arg(path));
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(EncodeFileName(path).constData(), &db, flags, nullptr);
     auto fail = [&](const QString& reason) {
         const QString text = QStringLiteral("Cannot open database '%1': %2").arg(path, reason);
         sqlite3_close_v2(db);

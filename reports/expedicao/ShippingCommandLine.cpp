@@ -3,40 +3,26 @@
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 
-#include <QCommandLineParser>
-
 namespace {
 
-struct Option {
-    const char* name;
-    const char* valueName;
-    const char* help;
-};
-
-const Option kOptions[] = {
-    {"db", "FILE", "the database file"},
-    {"odbc", "TEXT", "an ODBC data source instead: a DSN or a connection string"},
-    {"user", "NAME", "the database user (password from EXPEDICAO_PASSWORD or a prompt)"},
+const std::vector<ShippingOption> kOptions = {
     {"v2", nullptr, "version 2 of the report"},
-    {"sql", nullptr, "print the statement's lines and parameters"},
-    {"rows", nullptr, "run the statement and print its rows and the slaughter-lot summary"},
-    {"pdf", "FILE", "write the report, as the window previews it, to a PDF file"},
-    {"text", "FILE",
-     "write the report's printed texts to a text file (one line per printed "
-     "line, pages separated by a form feed)"},
-    {"company", "N", "the company (default: the session's current company)"},
+    {"company", "N", "the company (default 1)"},
     {"region", "N", "sales region, or sales team in team mode"},
     {"packing-list", "N", "packing list"},
     {"order", "N", "order"},
     {"agent", "N", "sales agent"},
     {"customer", "N", "customer"},
     {"product", "N", "product"},
-    {"lines", "TEXT", "product-line codes separated by commas"},
+    {"lines", "L1,L2,...", "product-line codes separated by commas"},
     {"box", "TEXT", "box number"},
-    {"production-order", "TEXT", "production order"},
+    {"production-order", "N",
+     "production order (0: every production order, and then another filter is needed)"},
     {"production", "D1..D2", "production dates"},
     {"label", "D1..D2", "packaging (label) dates"},
-    {"movement", "D1 T1..D2 T2", "movement dates and times"},
+    {"movement", "D1[ T1]..D2[ T2]",
+     "movement dates and times; a date without a time starts at 00:00:00 and, as the end, "
+     "takes in its whole day (to 23:59:59)"},
     {"invoicing", "D1..D2", "invoicing dates"},
     {"plant", "TEXT", "plant: the last three characters of the box number"},
     {"synthetic", nullptr, "the synthetic print type (default analytic)"},
@@ -46,156 +32,161 @@ const Option kOptions[] = {
     {"title", "TEXT", "the report title"},
 };
 
-void addOptions(QCommandLineParser& parser) {
-    for (const Option& o : kOptions) {
-        if (o.valueName)
-            parser.addOption(QCommandLineOption(QString::fromLatin1(o.name),
-                                                QString::fromUtf8(o.help),
-                                                QString::fromLatin1(o.valueName)));
-        else
-            parser.addOption(
-                QCommandLineOption(QString::fromLatin1(o.name), QString::fromUtf8(o.help)));
+// Dates on the command line are always the module's dd/mm/yyyy, whatever the
+// user's locale.
+const FormatSettings kDates;
+
+[[noreturn]] void refuse(const QString& option, const QString& problem) {
+    throw Exception(QStringLiteral("--%1: %2").arg(option, problem));
+}
+
+qint64 code(const QString& option, const QString& text, qint64 min = 0,
+            qint64 max = kMaxPanelCode) {
+    const std::optional<qint64> value = ReadWholeNumber(text, min, max);
+    if (!value)
+        throw Exception(WholeNumberRefusal(option, text, min, max));
+    return *value;
+}
+
+// "D1..D2"; also "D1-D2", which cannot be read otherwise since the dates are
+// written with slashes.
+std::pair<QString, QString> splitRange(const QString& option, const QString& text,
+                                       const char* syntax) {
+    qsizetype at = text.indexOf(QLatin1String(".."));
+    qsizetype width = 2;
+    if (at < 0 || text.indexOf(QLatin1String(".."), at + 2) >= 0) {
+        at = text.count(QLatin1Char('-')) == 1 && at < 0 ? text.indexOf(QLatin1Char('-')) : -1;
+        width = 1;
     }
+    if (at < 0)
+        refuse(option, QStringLiteral("'%1' is not a range %2").arg(text, QLatin1String(syntax)));
+    return {text.left(at).trimmed(), text.mid(at + width).trimmed()};
 }
 
-double code(const QString& option, const QString& text) {
-    double value = 0;
-    if (!TryStrToFloat(text, value) && !TryStrToFloat(text, value, FormatSettings{}))
-        throw Exception(QStringLiteral("--%1: '%2' is not a number").arg(option, text));
-    return value;
-}
-
-template <class T, class Read>
-void range(const QString& option, const QString& text, T& start, T& end, Read read) {
-    const qsizetype dots = text.indexOf(QLatin1String(".."));
-    if (dots < 0)
-        throw Exception(QStringLiteral("--%1: expected START..END, got '%2'").arg(option, text));
+QDate date(const QString& option, const QString& text) {
     try {
-        start = read(text.left(dots).trimmed());
-        end = read(text.mid(dots + 2).trimmed());
-    } catch (const EConvertError& e) {
-        throw Exception(QStringLiteral("--%1: %2").arg(option, e.Message()));
+        if (!text.isEmpty())
+            return StrToDate(text, kDates);
+    } catch (const EConvertError&) {
     }
+    refuse(option, QStringLiteral("'%1' is not a date (dd/mm/yyyy)").arg(text));
 }
 
-// Dates as the panel's editors hold them: the module's short date format.
-QDate readDate(const QString& text) {
-    return StrToDate(text);
+void dateRange(const QString& option, const QString& text, ShippingPanelState::DateRange& range) {
+    const auto [start, end] = splitRange(option, text, "D1..D2");
+    range = {true, date(option, start), date(option, end)};
 }
-QDateTime readDateTime(const QString& text) {
-    return StrToDateTime(text);
+
+// A movement bound: a date and a time, or a date alone, which starts at its
+// first second and, as the end, ends at its last.
+QDateTime movementBound(const QString& option, const QString& text, bool end) {
+    if (!text.contains(QLatin1Char(' ')))
+        return QDateTime(date(option, text), end ? QTime(23, 59, 59) : QTime(0, 0));
+    try {
+        return StrToDateTime(text, kDates);
+    } catch (const EConvertError&) {
+        refuse(option,
+               QStringLiteral("'%1' is not a date and time (dd/mm/yyyy hh:nn:ss)").arg(text));
+    }
 }
 
 } // namespace
 
-QString ShippingCommandLineHelp() {
-    QString help = QStringLiteral("usage: expedicao report (--db FILE | --odbc TEXT) --user NAME "
-                                  "[--v2] [panel options] (--sql | --rows | --pdf FILE | --text FILE)\n\n");
-    for (const Option& o : kOptions) {
-        QString left = QStringLiteral("--") + QString::fromLatin1(o.name);
-        if (o.valueName)
-            left += QLatin1Char(' ') + QString::fromLatin1(o.valueName);
-        help += QStringLiteral("  %1 %2\n").arg(left, -24).arg(QString::fromUtf8(o.help));
-    }
-    help += QStringLiteral("\nDates are dd/mm/yyyy, times hh:nn:ss.\n");
-    return help;
+const std::vector<ShippingOption>& ShippingPanelOptions() {
+    return kOptions;
 }
 
-std::optional<ShippingCommandLine> ParseShippingCommandLine(const QStringList& args,
-                                                            QString& error) {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    addOptions(parser);
-    if (!parser.parse(QStringList{QStringLiteral("report")} + args)) {
-        error = parser.errorText();
+QString ShippingPanelOptionsNote() {
+    return QStringLiteral(
+               "Codes are whole numbers from 0 to %1 (the company from 1 to 9999), written with "
+               "digits only. Dates are dd/mm/yyyy, times hh:nn:ss; a range is D1..D2 (D1-D2 is "
+               "read "
+               "too).")
+        .arg(kMaxPanelCode);
+}
+
+std::optional<qint64> ReadWholeNumber(const QString& text, qint64 min, qint64 max) {
+    if (text.isEmpty())
         return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        const int digit = c.unicode() - '0';
+        // Stop before the number could overflow: it is out of range anyway.
+        if (value > (max - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        error =
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front());
+    if (value < min || value > max)
         return std::nullopt;
-    }
+    return value;
+}
+
+QString WholeNumberRefusal(const QString& option, const QString& text, qint64 min, qint64 max) {
+    // A value hundreds of characters long is not repeated whole.
+    const QString shown = text.size() > 40 ? text.left(37) + QStringLiteral("...") : text;
+    return QStringLiteral("--%1: '%2' is not a whole number from %3 to %4")
+        .arg(option, shown)
+        .arg(min)
+        .arg(max);
+}
+
+ShippingCommandLine ReadShippingPanel(const ShippingOptionValue& value) {
     ShippingCommandLine cl;
     ShippingPanelState& s = cl.state;
-    try {
-        cl.database = parser.value(QStringLiteral("db"));
-        cl.odbc = parser.value(QStringLiteral("odbc"));
-        cl.user = parser.value(QStringLiteral("user"));
-        if ((cl.database.isEmpty() && cl.odbc.isEmpty()) || cl.user.isEmpty())
-            throw Exception(QStringLiteral("--db (or --odbc) and --user are required"));
-        cl.sql = parser.isSet(QStringLiteral("sql"));
-        cl.rows = parser.isSet(QStringLiteral("rows"));
-        cl.pdf = parser.value(QStringLiteral("pdf"));
-        cl.text = parser.value(QStringLiteral("text"));
-        const int outputs = int(cl.sql) + int(cl.rows) + int(parser.isSet(QStringLiteral("pdf"))) +
-                            int(parser.isSet(QStringLiteral("text")));
-        if (outputs != 1)
-            throw Exception(QStringLiteral("give one of --sql, --rows, --pdf and --text"));
-        if ((parser.isSet(QStringLiteral("pdf")) && cl.pdf.isEmpty()) ||
-            (parser.isSet(QStringLiteral("text")) && cl.text.isEmpty()))
-            throw Exception(QStringLiteral("--pdf and --text need a file name"));
-        s.version = parser.isSet(QStringLiteral("v2")) ? ShippingPanelState::Version::V2
-                                                       : ShippingPanelState::Version::V1;
-        if (parser.isSet(QStringLiteral("company"))) {
-            cl.companyGiven = true;
-            s.pickerCompany = s.listCompany =
-                code(QStringLiteral("company"), parser.value(QStringLiteral("company")));
-        }
-        // The packing-list filter is the panel's only default tick; on the
-        // command line every filter is ticked by its own option.
-        s.romaneio.ticked = false;
-        const std::pair<const char*, ShippingPanelState::CodeFilter*> codes[] = {
-            {"region", &s.regiao}, {"packing-list", &s.romaneio}, {"order", &s.pedido},
-            {"agent", &s.agente},  {"customer", &s.cliente},      {"product", &s.produto}};
-        for (const auto& [name, filter] : codes) {
-            const QString option = QString::fromLatin1(name);
-            if (parser.isSet(option))
-                *filter = {true, code(option, parser.value(option))};
-        }
-        const std::pair<const char*, ShippingPanelState::TextFilter*> texts[] = {
-            {"lines", &s.linhas}, {"box", &s.caixa}, {"plant", &s.unidadeFabril}};
-        for (const auto& [name, filter] : texts) {
-            const QString option = QString::fromLatin1(name);
-            if (parser.isSet(option))
-                *filter = {true, parser.value(option)};
-        }
-        if (parser.isSet(QStringLiteral("production-order"))) {
-            const QString text = parser.value(QStringLiteral("production-order"));
-            double value = 0;
-            TryStrToFloat(text, value);
-            s.ordemProducao = {true, value, text};
-        }
-        const std::pair<const char*, ShippingPanelState::DateRange*> dates[] = {
-            {"production", &s.producao}, {"label", &s.embalagem}, {"invoicing", &s.faturamento}};
-        for (const auto& [name, filter] : dates) {
-            const QString option = QString::fromLatin1(name);
-            if (parser.isSet(option)) {
-                filter->ticked = true;
-                range(option, parser.value(option), filter->start, filter->end, readDate);
-            }
-        }
-        if (parser.isSet(QStringLiteral("movement"))) {
-            s.movimento.ticked = true;
-            range(QStringLiteral("movement"), parser.value(QStringLiteral("movement")),
-                  s.movimento.start, s.movimento.end, readDateTime);
-        }
-        s.printType = parser.isSet(QStringLiteral("synthetic"))
-                          ? ShippingPanelState::PrintType::Sintetico
-                          : ShippingPanelState::PrintType::Analitico;
-        // A production order makes the report analytic, as the panel does.
-        if (s.ordemProducao.ticked)
-            s.printType = ShippingPanelState::PrintType::Analitico;
-        s.quebra = parser.isSet(QStringLiteral("break-by-order")) ? 1 : 0;
-        s.codRastreabilidade = parser.isSet(QStringLiteral("traceability"));
-        s.imprimirObservacao = parser.isSet(QStringLiteral("notes"));
-        s.nomeRelatorio =
-            parser.isSet(QStringLiteral("title"))
-                ? parser.value(QStringLiteral("title"))
-                : (s.Sintetico() ? QStringLiteral("Conferência de Expedição - Sintético")
-                                 : QStringLiteral("Conferência de Expedição - Analítico"));
-    } catch (const Exception& e) {
-        error = e.Message();
-        return std::nullopt;
+    s.version = value(QStringLiteral("v2")) ? ShippingPanelState::Version::V2
+                                            : ShippingPanelState::Version::V1;
+    if (const std::optional<QString> company = value(QStringLiteral("company"))) {
+        cl.companyGiven = true;
+        s.pickerCompany = s.listCompany =
+            double(code(QStringLiteral("company"), *company, 1, 9999));
     }
+    // The packing-list filter is the panel's only default tick; on the command
+    // line every filter is ticked by its own option.
+    s.romaneio.ticked = false;
+    const std::pair<const char*, ShippingPanelState::CodeFilter*> codes[] = {
+        {"region", &s.regiao}, {"packing-list", &s.romaneio}, {"order", &s.pedido},
+        {"agent", &s.agente},  {"customer", &s.cliente},      {"product", &s.produto}};
+    for (const auto& [name, filter] : codes) {
+        const QString option = QString::fromLatin1(name);
+        if (const std::optional<QString> text = value(option))
+            *filter = {true, double(code(option, *text))};
+    }
+    const std::pair<const char*, ShippingPanelState::TextFilter*> texts[] = {
+        {"lines", &s.linhas}, {"box", &s.caixa}, {"plant", &s.unidadeFabril}};
+    for (const auto& [name, filter] : texts)
+        if (const std::optional<QString> text = value(QString::fromLatin1(name)))
+            *filter = {true, *text};
+    // The production order's text takes part in the condition (it is left out
+    // for "0"); only digits get this far, as the window's field takes only
+    // digits.
+    if (const std::optional<QString> text = value(QStringLiteral("production-order")))
+        s.ordemProducao = {true, double(code(QStringLiteral("production-order"), *text)), *text};
+    const std::pair<const char*, ShippingPanelState::DateRange*> dates[] = {
+        {"production", &s.producao}, {"label", &s.embalagem}, {"invoicing", &s.faturamento}};
+    for (const auto& [name, filter] : dates) {
+        const QString option = QString::fromLatin1(name);
+        if (const std::optional<QString> text = value(option))
+            dateRange(option, *text, *filter);
+    }
+    if (const std::optional<QString> text = value(QStringLiteral("movement"))) {
+        const QString option = QStringLiteral("movement");
+        const auto [start, end] = splitRange(option, *text, "D1[ T1]..D2[ T2]");
+        s.movimento = {true, movementBound(option, start, false), movementBound(option, end, true)};
+    }
+    s.printType = value(QStringLiteral("synthetic")) ? ShippingPanelState::PrintType::Sintetico
+                                                     : ShippingPanelState::PrintType::Analitico;
+    // A production order makes the report analytic, as the panel does.
+    if (s.ordemProducao.ticked)
+        s.printType = ShippingPanelState::PrintType::Analitico;
+    s.quebra = value(QStringLiteral("break-by-order")) ? 1 : 0;
+    s.codRastreabilidade = value(QStringLiteral("traceability")).has_value();
+    s.imprimirObservacao = value(QStringLiteral("notes")).has_value();
+    const std::optional<QString> title = value(QStringLiteral("title"));
+    s.nomeRelatorio =
+        title ? *title
+              : (s.Sintetico() ? QStringLiteral("Conferência de Expedição - Sintético")
+                               : QStringLiteral("Conferência de Expedição - Analítico"));
     return cl;
 }

@@ -3,26 +3,47 @@
 #include "ShippingPanelState.h"
 
 #include <QString>
-#include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
-// The options of `expedicao report`, read into a panel state. Each filter option
-// ticks its filter; dates are written dd/mm/yyyy, times hh:nn:ss.
+// The panel options of `expedicao report`: one option per control of the
+// window's filter panel, read into a panel state and checked as the window's
+// fields check what is typed into them. The host's command-line layer parses
+// the arguments; this reads the values it found.
+
+struct ShippingOption {
+    const char* name;      // without the dashes
+    const char* valueName; // null for a switch
+    const char* help;
+};
+
+// The panel options, in the order the help lists them.
+const std::vector<ShippingOption>& ShippingPanelOptions();
+// What the help says about numbers and dates.
+QString ShippingPanelOptionsNote();
+
 struct ShippingCommandLine {
-    QString database;
-    QString odbc; // an ODBC data source instead of the database file
-    QString user;
-    bool sql = false;  // print the statement and its parameters
-    bool rows = false; // run it and print the rows
-    QString pdf;       // write the report the window would preview to this PDF file
-    QString text;      // the same report's texts, as the text device writes them
     bool companyGiven = false;
     ShippingPanelState state;
 };
 
-// Reads the arguments (after the command name). On a usage error returns
-// nothing and sets `error` to a message for the user.
-std::optional<ShippingCommandLine> ParseShippingCommandLine(const QStringList& args,
-                                                            QString& error);
+// An option's value: the text given, an empty text for a switch that is
+// given, nothing for an option not given.
+using ShippingOptionValue = std::function<std::optional<QString>(const QString& name)>;
 
-QString ShippingCommandLineHelp();
+// The panel the options describe; each filter option ticks its filter. Throws
+// Exception with a message that names the option for a value refused: a code
+// that is not a whole number in range, a text that is not a date or a range.
+ShippingCommandLine ReadShippingPanel(const ShippingOptionValue& value);
+
+// The largest code a panel option takes: ten digits, the widest code column
+// of the suite's tables.
+inline constexpr qint64 kMaxPanelCode = 9'999'999'999;
+
+// A whole number as a command line gives it: decimal digits only (no sign, no
+// blanks, no separators), from min to max. Nothing when it is not.
+std::optional<qint64> ReadWholeNumber(const QString& text, qint64 min, qint64 max);
+// The message for a value that is not: "--order: 'abc' is not a whole number
+// from 0 to 9999999999".
+QString WholeNumberRefusal(const QString& option, const QString& text, qint64 min, qint64 max);

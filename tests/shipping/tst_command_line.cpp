@@ -1,93 +1,204 @@
+// The report command's panel options read into a panel state, and the values
+// they refuse. (The command line itself, with its exit statuses, is tested
+// through the program in tests/host.)
 #include "ShippingCommandLine.h"
+#include "core/Exception.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
 
-std::optional<ShippingCommandLine> parse(const QStringList& args, QString* error = nullptr) {
-    QString e;
-    auto result = ParseShippingCommandLine(args, e);
-    if (error)
-        *error = e;
-    return result;
+using Given = QHash<QString, QString>;
+
+ShippingCommandLine read(const Given& given) {
+    return ReadShippingPanel([&](const QString& name) -> std::optional<QString> {
+        if (!given.contains(name))
+            return std::nullopt;
+        return given.value(name);
+    });
+}
+
+// The message of the refusal, or "(accepted)".
+QString refusalOf(const Given& given) {
+    try {
+        read(given);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(accepted)");
 }
 
 TEST(ShippingCommandLine, EachFilterOptionTicksItsFilter) {
-    const auto cl = parse({"--db",           "x.db",
-                           "--user",         "DEMO",
-                           "--v2",           "--sql",
-                           "--company",      "12",
-                           "--region",       "4",
-                           "--packing-list", "500",
-                           "--order",        "123",
-                           "--agent",        "9",
-                           "--customer",     "77",
-                           "--product",      "1001",
-                           "--lines",        "10,20",
-                           "--box",          "ABC123",
-                           "--production",   "01/03/2024..31/03/2024",
-                           "--label",        "1/3/2024..2/3/2024",
-                           "--movement",     "01/03/2024 06:00:00..31/03/2024 18:30:00",
-                           "--invoicing",    "02/03/2024..30/03/2024",
-                           "--plant",        "ABC",
-                           "--traceability", "--notes",
-                           "--title",        "Minha"});
-    ASSERT_TRUE(cl.has_value());
-    const ShippingPanelState& s = cl->state;
-    EXPECT_EQ(cl->database, "x.db");
-    EXPECT_TRUE(cl->sql);
-    EXPECT_FALSE(cl->rows);
+    const ShippingCommandLine cl = read({{"v2", ""},
+                                         {"company", "12"},
+                                         {"region", "4"},
+                                         {"packing-list", "500"},
+                                         {"order", "123"},
+                                         {"agent", "9"},
+                                         {"customer", "77"},
+                                         {"product", "1001"},
+                                         {"lines", "10,20"},
+                                         {"box", "ABC123"},
+                                         {"production", "01/03/2024..31/03/2024"},
+                                         {"label", "1/3/2024..2/3/2024"},
+                                         {"movement", "01/03/2024 06:00:00..31/03/2024 18:30:00"},
+                                         {"invoicing", "02/03/2024..30/03/2024"},
+                                         {"plant", "ABC"},
+                                         {"traceability", ""},
+                                         {"notes", ""},
+                                         {"title", "Minha"}});
+    const ShippingPanelState& s = cl.state;
     EXPECT_EQ(s.version, ShippingPanelState::Version::V2);
-    EXPECT_TRUE(cl->companyGiven);
+    EXPECT_TRUE(cl.companyGiven);
     EXPECT_EQ(s.pickerCompany, 12);
     EXPECT_EQ(s.listCompany, 12);
     EXPECT_TRUE(s.regiao.ticked && s.regiao.value == 4);
     EXPECT_TRUE(s.romaneio.ticked && s.romaneio.value == 500);
+    EXPECT_TRUE(s.pedido.ticked && s.pedido.value == 123);
+    EXPECT_TRUE(s.agente.ticked && s.agente.value == 9);
+    EXPECT_TRUE(s.cliente.ticked && s.cliente.value == 77);
+    EXPECT_TRUE(s.produto.ticked && s.produto.value == 1001);
     EXPECT_TRUE(s.linhas.ticked && s.linhas.text == "10,20");
+    EXPECT_TRUE(s.caixa.ticked && s.caixa.text == "ABC123");
+    EXPECT_TRUE(s.unidadeFabril.ticked && s.unidadeFabril.text == "ABC");
     EXPECT_EQ(s.producao.start, QDate(2024, 3, 1));
+    EXPECT_EQ(s.producao.end, QDate(2024, 3, 31));
     EXPECT_EQ(s.embalagem.end, QDate(2024, 3, 2));
+    EXPECT_EQ(s.movimento.start, QDateTime(QDate(2024, 3, 1), QTime(6, 0)));
     EXPECT_EQ(s.movimento.end, QDateTime(QDate(2024, 3, 31), QTime(18, 30)));
+    EXPECT_TRUE(s.faturamento.ticked && s.faturamento.start == QDate(2024, 3, 2));
     EXPECT_TRUE(s.codRastreabilidade && s.imprimirObservacao);
     EXPECT_EQ(s.nomeRelatorio, "Minha");
     EXPECT_FALSE(s.ordemProducao.ticked);
 }
 
 TEST(ShippingCommandLine, DefaultsAndCoupledChoices) {
-    auto cl = parse({"--db", "x.db", "--user", "DEMO", "--rows", "--order", "5", "--synthetic"});
-    ASSERT_TRUE(cl.has_value());
-    EXPECT_FALSE(cl->companyGiven);
-    EXPECT_FALSE(cl->state.romaneio.ticked) << "only the options given tick filters";
-    EXPECT_TRUE(cl->state.Sintetico());
-    EXPECT_EQ(cl->state.nomeRelatorio, "Conferência de Expedição - Sintético");
+    ShippingCommandLine cl = read({{"order", "5"}, {"synthetic", ""}});
+    EXPECT_FALSE(cl.companyGiven);
+    EXPECT_FALSE(cl.state.romaneio.ticked) << "only the options given tick filters";
+    EXPECT_EQ(cl.state.version, ShippingPanelState::Version::V1);
+    EXPECT_TRUE(cl.state.Sintetico());
+    EXPECT_EQ(cl.state.nomeRelatorio, "Conferência de Expedição - Sintético");
 
-    cl = parse(
-        {"--db", "x.db", "--user", "DEMO", "--rows", "--synthetic", "--production-order", "00"});
-    ASSERT_TRUE(cl.has_value());
-    EXPECT_FALSE(cl->state.Sintetico()) << "a production order forces the analytic report";
-    EXPECT_EQ(cl->state.ordemProducao.text, "00");
+    cl = read({{"synthetic", ""}, {"production-order", "00"}});
+    EXPECT_FALSE(cl.state.Sintetico()) << "a production order forces the analytic report";
+    EXPECT_EQ(cl.state.ordemProducao.text, "00") << "the text as typed takes part in the condition";
+    EXPECT_EQ(cl.state.ordemProducao.value, 0);
+    EXPECT_EQ(cl.state.nomeRelatorio, "Conferência de Expedição - Analítico");
 }
 
-TEST(ShippingCommandLine, RefusesBadUsageWithAMessage) {
-    const QStringList good{"--db", "x.db", "--user", "DEMO"};
-    struct Case {
-        QStringList args;
-        const char* contains;
+// Ranges as the help writes them, and with a dash, which cannot be mistaken
+// since dates are written with slashes; a movement end without a time takes
+// in its whole day.
+TEST(ShippingCommandLine, RangesAndTheWholeDayOfAMovementEnd) {
+    const struct {
+        const char* text;
+        QDate start, end;
+    } dates[] = {
+        {"01/03/2024..31/03/2024", {2024, 3, 1}, {2024, 3, 31}},
+        {"01/03/2024-31/03/2024", {2024, 3, 1}, {2024, 3, 31}},
+        {"01/03/2024 .. 31/03/2024", {2024, 3, 1}, {2024, 3, 31}},
+        {"5/3/2024..5/3/2024", {2024, 3, 5}, {2024, 3, 5}},
     };
-    const std::vector<Case> cases = {
-        {{"--user", "DEMO", "--sql"}, "--db"},
-        {good, "--sql"},
-        {good + QStringList{"--sql", "--rows"}, "--sql"},
-        {good + QStringList{"--sql", "--order", "abc"}, "abc"},
-        {good + QStringList{"--sql", "--production", "01/03/2024"}, "START..END"},
-        {good + QStringList{"--sql", "--label", "31/02/2024..01/03/2024"}, "31/02/2024"},
-        {good + QStringList{"--sql", "--bogus"}, "bogus"},
-        {good + QStringList{"--sql", "stray"}, "stray"},
-    };
-    for (const Case& c : cases) {
-        QString error;
-        EXPECT_FALSE(parse(c.args, &error).has_value()) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(error.contains(c.contains)) << error.toStdString();
+    for (const auto& c : dates) {
+        SCOPED_TRACE(c.text);
+        const ShippingPanelState s = read({{"production", c.text}}).state;
+        EXPECT_TRUE(s.producao.ticked);
+        EXPECT_EQ(s.producao.start, c.start);
+        EXPECT_EQ(s.producao.end, c.end);
     }
+    const struct {
+        const char* text;
+        QDateTime start, end;
+    } movements[] = {
+        {"01/03/2024..31/03/2024", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
+        {"01/03/2024-31/03/2024", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
+        {"01/03/2024 06:00..31/03/2024", {{2024, 3, 1}, {6, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
+        {"01/03/2024..31/03/2024 00:00:00", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {0, 0}}},
+        {"01/03/2024 06:00:00-01/03/2024 18:00:00",
+         {{2024, 3, 1}, {6, 0}},
+         {{2024, 3, 1}, {18, 0}}},
+    };
+    for (const auto& c : movements) {
+        SCOPED_TRACE(c.text);
+        const ShippingPanelState s = read({{"movement", c.text}}).state;
+        EXPECT_TRUE(s.movimento.ticked);
+        EXPECT_EQ(s.movimento.start, c.start);
+        EXPECT_EQ(s.movimento.end, c.end);
+    }
+}
+
+// Values the window's fields would not take: a code field takes digits only
+// and its number must fit the code; a date field a date.
+TEST(ShippingCommandLine, RefusesValuesTheWindowWouldNotTake) {
+    const QString fourHundredDigits(400, QLatin1Char('7'));
+    const struct {
+        const char* option;
+        QString value;
+        QString message;
+    } cases[] = {
+        {"production-order", "abc",
+         "--production-order: 'abc' is not a whole number from 0 to "
+         "9999999999"},
+        {"production-order", "700abc", "--production-order: '700abc' is not a whole number"},
+        {"production-order", "1' OR '1'='1", "--production-order: '1' OR '1'='1' is not a whole"},
+        {"production-order", fourHundredDigits,
+         "--production-order: '" + fourHundredDigits.left(37) + "...' is not a whole number"},
+        {"production-order", " 700", "--production-order: ' 700' is not a whole number"},
+        {"production-order", "-5", "--production-order: '-5' is not a whole number"},
+        {"production-order", "7.5", "--production-order: '7.5' is not a whole number"},
+        {"production-order", "", "--production-order: '' is not a whole number"},
+        {"production-order", "10000000000", "--production-order: '10000000000' is not a whole"},
+        {"order", "abc", "--order: 'abc' is not a whole number from 0 to 9999999999"},
+        {"packing-list", "1e3", "--packing-list: '1e3' is not a whole number"},
+        {"customer", "+5", "--customer: '+5' is not a whole number"},
+        {"company", "0", "--company: '0' is not a whole number from 1 to 9999"},
+        {"company", "10000", "--company: '10000' is not a whole number from 1 to 9999"},
+        {"production", "31/02/2024..01/03/2024",
+         "--production: '31/02/2024' is not a date (dd/mm/yyyy)"},
+        {"production", "01/03/2024", "--production: '01/03/2024' is not a range D1..D2"},
+        {"production", "01/03/2024..", "--production: '' is not a date (dd/mm/yyyy)"},
+        {"label", "2024-03-01..2024-03-31", "--label: '2024-03-01' is not a date"},
+        {"invoicing", "01/03/2024..31/03/2024..02/04/2024",
+         "--invoicing: '01/03/2024..31/03/2024..02/04/2024' is not a range D1..D2"},
+        {"movement", "01/03/2024 25:00..02/03/2024",
+         "--movement: '01/03/2024 25:00' is not a date and time (dd/mm/yyyy hh:nn:ss)"},
+        {"movement", "ontem..hoje", "--movement: 'ontem' is not a date (dd/mm/yyyy)"},
+    };
+    for (const auto& c : cases) {
+        const QString message = refusalOf({{QString::fromLatin1(c.option), c.value}});
+        EXPECT_TRUE(message.startsWith(c.message))
+            << c.option << " " << c.value.toStdString() << ": " << message.toStdString();
+    }
+    // The bounds themselves are taken.
+    EXPECT_EQ(read({{"production-order", "9999999999"}}).state.ordemProducao.value, 9999999999.0);
+    EXPECT_EQ(read({{"company", "9999"}}).state.listCompany, 9999);
+    EXPECT_EQ(read({{"order", "0"}}).state.pedido.value, 0);
+}
+
+TEST(ShippingCommandLine, WholeNumbersAreDigitsWithinTheirBounds) {
+    const struct {
+        const char* text;
+        qint64 min, max;
+        std::optional<qint64> value;
+    } cases[] = {
+        {"0", 0, 9, 0},
+        {"9", 0, 9, 9},
+        {"10", 0, 9, std::nullopt},
+        {"007", 0, 9, 7},
+        {"3", 1, 3, 3},
+        {"4", 1, 3, std::nullopt},
+        {"0", 1, 3, std::nullopt},
+        {"9223372036854775807", 0, std::numeric_limits<qint64>::max(),
+         std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", 0, std::numeric_limits<qint64>::max(), std::nullopt},
+        {"99999999999999999999999", 0, std::numeric_limits<qint64>::max(), std::nullopt},
+        {"", 0, 9, std::nullopt},
+        {"٣", 0, 9, std::nullopt}, // a digit of another script
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadWholeNumber(QString::fromUtf8(c.text), c.min, c.max), c.value) << c.text;
 }
 
 } // namespace

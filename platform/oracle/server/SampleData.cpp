@@ -4,20 +4,22 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
+#include "core/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -1130,6 +1132,15 @@ QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// The folder part of a path, by its text alone (a name that is not UTF-8
+// keeps its escaped bytes).
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 void checkRolePassword(const QString& password) {
     static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
     if (!word.match(password).hasMatch())
@@ -1138,6 +1149,13 @@ void checkRolePassword(const QString& password) {
 }
 
 } // namespace
+
+QString SampleTemporaryPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QStringLiteral(".%1.%2.tmp")
+                                      .arg(path.mid(slash + 1))
+                                      .arg(QCoreApplication::applicationPid());
+}
 
 QStringList SampleUserNames() {
     return {QStringLiteral("DEMO"),        QStringLiteral("REGIONAL"), QStringLiteral("RESTRITO"),
@@ -1155,16 +1173,17 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         throw Exception(QStringLiteral("The demo users' password must not be empty."));
     checkRolePassword(options.rolePassword);
 
-    const QFileInfo target(options.path);
-    if (target.exists() && !options.overwrite)
+    // The name's exact bytes reach the system: a name that is not UTF-8 is
+    // written under that name, not another.
+    const FileKind target = FileStatus(options.path);
+    if (target != FileKind::Missing && !options.overwrite)
         throw Exception(QStringLiteral("%1 already exists; it is left as it is.")
                             .arg(nativePath(options.path)));
-    if (target.isDir())
+    if (target == FileKind::Folder)
         throw Exception(QStringLiteral("%1 is a folder.").arg(nativePath(options.path)));
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        throw Exception(
-            QStringLiteral("The folder %1 does not exist.").arg(nativePath(folder.path())));
+    const QString folder = folderOf(options.path);
+    if (FileStatus(folder) != FileKind::Folder)
+        throw Exception(QStringLiteral("The folder %1 does not exist.").arg(nativePath(folder)));
 
     // Hash while the data is written: the slow hashes are most of a small run.
     const QStringList users = SampleUserNames();
@@ -1181,19 +1200,18 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         return hashes;
     });
 
-    const QString temporary = folder.filePath(QStringLiteral(".%1.%2.tmp")
-                                                  .arg(target.fileName())
-                                                  .arg(QCoreApplication::applicationPid()));
-    QFile::remove(temporary);
+    const QString temporary = SampleTemporaryPath(options.path);
+    const QByteArray temporaryBytes = EncodeFileName(temporary);
+    ::unlink(temporaryBytes.constData());
     sqlite3* db = nullptr;
     const auto closeAndRemove = [&] {
         sqlite3_close(db);
         db = nullptr;
-        QFile::remove(temporary);
+        ::unlink(temporaryBytes.constData());
     };
     SampleStats stats;
     try {
-        if (sqlite3_open_v2(temporary.toUtf8().constData(), &db,
+        if (sqlite3_open_v2(temporaryBytes.constData(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot create %1: %2")
@@ -1264,11 +1282,13 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         closeAndRemove();
         throw;
     }
-    if (options.overwrite)
-        QFile::remove(options.path);
-    if (!QFile::rename(temporary, options.path)) {
-        QFile::remove(temporary);
-        throw Exception(QStringLiteral("Cannot write %1.").arg(nativePath(options.path)));
+    // Into place in one step: an existing file replaced (--force) stays whole
+    // until the new one takes its name.
+    if (::rename(temporaryBytes.constData(), EncodeFileName(options.path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(temporaryBytes.constData());
+        throw Exception(
+            QStringLiteral("Cannot write %1: %2.").arg(nativePath(options.path), reason));
     }
     stats.seconds = double(timer.nsecsElapsed()) / 1e9;
     return stats;

@@ -144,6 +144,11 @@ struct SampleStats {
 // Exception with a clear message (bad options, folder not writable, ...).
 SampleStats GenerateSampleDatabase(const SampleOptions& options);
 
+// The hidden temporary file GenerateSampleDatabase writes for path in this
+// process (".NAME.PID.tmp" beside it), for a caller that removes it when the
+// process is interrupted.
+QString SampleTemporaryPath(const QString& path);
+
 // The demo users' names, for help texts.
 QStringList SampleUserNames();
 
