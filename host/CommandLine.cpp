@@ -122,9 +122,8 @@ std::optional<int> CommandLine::Parse(const QStringList& args) {
     // wherever it is asked for.
     for (qsizetype i = 0; i < last; ++i)
         if (isPasswordOption(optionName(args[i])))
-            return Fail(QStringLiteral("a password is never given on the command line; set "
-                                       "EXPEDICAO_PASSWORD or type it when asked"),
-                        2);
+            return UsageError(QStringLiteral("a password is never given on the command line; "
+                                             "set EXPEDICAO_PASSWORD or type it when asked"));
     for (qsizetype i = 0; i < last; ++i)
         if (isHelp(optionName(args[i]))) {
             Print(stdout, Help());

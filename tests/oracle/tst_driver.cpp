@@ -338,7 +338,7 @@ TEST_F(Console, FailingStatementGoesToStandardError) {
     const ProgramOutcome o = Sql({QStringLiteral("SELECT nada FROM dual")});
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_TRUE(o.out.isEmpty());
-    EXPECT_EQ(o.err, "ORA-00904: \"NADA\": invalid identifier\n");
+    EXPECT_EQ(o.err, "expedicao sql: ORA-00904: \"NADA\": invalid identifier\n");
 }
 
 TEST_F(Console, ReadsStatementsFromStandardInput) {
@@ -352,7 +352,7 @@ TEST_F(Console, ReadsStatementsFromStandardInput) {
                                                 "  from dual;\n"));
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "A\n1\n\nB\ndois\n");
-    EXPECT_EQ(o.err, "ORA-00904: \"X\": invalid identifier\n");
+    EXPECT_EQ(o.err, "expedicao sql: ORA-00904: \"X\": invalid identifier\n");
 }
 
 TEST_F(Console, RefusesAPasswordOnTheCommandLine) {

@@ -4,9 +4,17 @@
 #include "SampleFixture.h"
 #include "oracle/server/Password.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using fixture::Db;
 
@@ -80,7 +88,7 @@ TEST(SampleDbCommand, RefusesBadOptionsAndExistingFiles) {
         {{QStringLiteral("--out"), fixture::Scratch().filePath(QStringLiteral("x.db")),
           QStringLiteral("--colour")},
          2,
-         "unexpected argument"},
+         "--colour: unknown option"},
     };
     for (const Case& c : cases) {
         const ProgramOutcome r = sampleDb(c.args);
@@ -91,4 +99,136 @@ TEST(SampleDbCommand, RefusesBadOptionsAndExistingFiles) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray("keep me"), f.readAll());
     EXPECT_FALSE(QFile::exists(fixture::Scratch().filePath(QStringLiteral("x.db"))));
+}
+
+namespace {
+
+// The names in a folder, as the system holds them.
+QList<QByteArray> namesIn(const QString& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct RawOutcome {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// A shell line run with the host as $0 and the given arguments as $1...: the
+// way to hand the program bytes that are no text (QProcess encodes its
+// arguments).
+RawOutcome shell(const QString& script, const QStringList& args = {}) {
+    QProcess p;
+    p.start(QStringLiteral("sh"),
+            QStringList{QStringLiteral("-c"), script, QStringLiteral(EXPEDICAO_HOST_BINARY)} +
+                args);
+    EXPECT_TRUE(p.waitForFinished(300000)) << script.toStdString();
+    return {p.exitStatus(), p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+} // namespace
+
+// An interrupt while a big sample is being written: the temporary file goes,
+// a file that was there stays as it was, and the signal ends the program.
+TEST(SampleDbCommand, AnInterruptLeavesNothingBehind) {
+    const struct {
+        const char* what;
+        int signal;
+        bool existing; // --force over a file that is there
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT (Ctrl-C)", SIGINT, false},
+        {"SIGTERM while replacing a file", SIGTERM, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QTemporaryDir folder;
+        const QString out = folder.filePath(QStringLiteral("grande.db"));
+        if (c.existing) {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        QProcess p;
+        p.start(QStringLiteral(EXPEDICAO_HOST_BINARY),
+                {QStringLiteral("sample-db"), QStringLiteral("--out"), out,
+                 QStringLiteral("--boxes"), QStringLiteral("50000000"), QStringLiteral("--force")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Until the temporary file is there and being written.
+        QElapsedTimer waited;
+        waited.start();
+        while (namesIn(folder.path()).size() < (c.existing ? 2 : 1) && waited.elapsed() < 60000)
+            QThread::msleep(20);
+        ASSERT_EQ(namesIn(folder.path()).size(), c.existing ? 2 : 1) << "no temporary file";
+        QThread::msleep(500);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the sample was written before the signal";
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the signal ends the program";
+        EXPECT_EQ(namesIn(folder.path()),
+                  c.existing ? QList<QByteArray>{"grande.db"} : QList<QByteArray>{});
+        if (c.existing) {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+        }
+    }
+}
+
+// A failure while writing (here the file-size limit, as a full disk would
+// do): a message, exit status 1, no temporary file.
+TEST(SampleDbCommand, AFailureWhileWritingLeavesNothingBehind) {
+    const QTemporaryDir folder;
+    // dash counts the limit in blocks of 512 bytes: 1 MB, far below the sample.
+    const RawOutcome r = shell(QStringLiteral("trap '' XFSZ; ulimit -f 2048; "
+                                              "exec \"$0\" sample-db --out \"$1\" --boxes 50000"),
+                               {folder.filePath(QStringLiteral("cheio.db"))});
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("expedicao sample-db: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(namesIn(folder.path()), QList<QByteArray>{});
+}
+
+// A name that is not UTF-8 is written under that name, found again by the
+// commands that read it, and shown with its own bytes.
+TEST(SampleDbCommand, FileNamesKeepTheirBytes) {
+    const QTemporaryDir folder;
+    const QByteArray name = "amostra-\xe7\xe3o-\xff.db"; // Latin-1 "ção", then a byte no text has
+    const QString dir = folder.path();
+    const QString path = QStringLiteral("$(printf '%s/amostra-\\347\\343o-\\377.db' \"$1\")");
+    const RawOutcome written =
+        shell(QStringLiteral("exec \"$0\" sample-db --out \"%1\" --boxes 0").arg(path), {dir});
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_EQ(namesIn(dir), QList<QByteArray>{name});
+    EXPECT_TRUE(written.out.startsWith(QFile::encodeName(dir) + "/" + name + ": "))
+        << written.out.toStdString();
+
+    const RawOutcome again =
+        shell(QStringLiteral("exec \"$0\" sample-db --out \"%1\" --boxes 0").arg(path), {dir});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "expedicao sample-db: " + QFile::encodeName(dir) + "/" + name +
+                             " already exists; it is left as it is.\n");
+
+    const RawOutcome read = shell(
+        QStringLiteral("EXPEDICAO_PASSWORD=expedicao exec \"$0\" sql --db \"%1\" --user DEMO "
+                       "\"select count(*) n from korvu_ven.romaneio where sequencial_romaneio = "
+                       "500\"")
+            .arg(path),
+        {dir});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(read.out, QByteArray("N\n1\n"));
+    EXPECT_EQ(namesIn(dir), QList<QByteArray>{name});
+    // QTemporaryDir removes with Qt's names, which miss this one.
+    ::unlink((QFile::encodeName(dir) + "/" + name).constData());
 }

@@ -424,7 +424,9 @@ TEST(Console, KeepsRightsTransactionsAndNumbers) {
         const QString file = freshCopy();
         const ProgramOutcome o = console(file, QString::fromLatin1(c.user), c.input);
         EXPECT_EQ(o.out, c.out) << c.what;
-        EXPECT_EQ(o.err, c.err) << c.what;
+        // A failed statement's message, after the command's name.
+        EXPECT_EQ(o.err, c.err.isEmpty() ? c.err : QStringLiteral("expedicao sql: ") + c.err)
+            << c.what;
         EXPECT_EQ(o.exitCode, c.err.isEmpty() ? 0 : 1) << c.what;
         const ProgramOutcome after = console(file, QStringLiteral("DEMO"), mark);
         EXPECT_EQ(after.out, QStringLiteral("N\n%1\n").arg(QLatin1String(c.markAfter))) << c.what;
@@ -468,7 +470,8 @@ TEST(Console, TakesLongListsAndKeepsOraclesLimits) {
     for (const Case& c : cases) {
         const ProgramOutcome o = console(fixture::SampleFile(), QStringLiteral("DEMO"), c.input);
         EXPECT_EQ(o.out, c.out) << c.input.left(60).toStdString();
-        EXPECT_TRUE(c.err.isEmpty() ? o.err.isEmpty() : o.err.startsWith(c.err))
+        EXPECT_TRUE(c.err.isEmpty() ? o.err.isEmpty()
+                                    : o.err.startsWith(QStringLiteral("expedicao sql: ") + c.err))
             << o.err.toStdString();
     }
 }
