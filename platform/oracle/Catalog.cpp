@@ -1,5 +1,7 @@
 #include "oracle/Catalog.h"
 
+#include "oracle/Dialect.h"
+
 #include <sqlite3.h>
 
 namespace ora {
@@ -9,6 +11,17 @@ namespace {
 QString columnText(sqlite3_stmt* s, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
+}
+
+// The schema could not be read: a lock held by another connection, a damaged
+// file. Said as such, never as an empty catalog, where every table would be
+// one that "does not exist".
+[[noreturn]] void schemaUnreadable(sqlite3* db, sqlite3_stmt* toReset = nullptr) {
+    const EDatabaseError error =
+        OracleErrorFromSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    if (toReset)
+        sqlite3_reset(toReset);
+    throw error;
 }
 
 QString quoted(const QString& name) {
@@ -70,18 +83,20 @@ Catalog::~Catalog() {
 }
 
 int Catalog::schemaVersion(sqlite3_stmt* stmt) {
-    int v = -1;
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-        v = sqlite3_column_int(stmt, 0);
+    if (sqlite3_step(stmt) != SQLITE_ROW)
+        schemaUnreadable(db_, stmt);
+    const int v = sqlite3_column_int(stmt, 0);
     sqlite3_reset(stmt);
     return v;
 }
 
 void Catalog::Refresh() {
-    if (!mainVersion_)
-        sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1, &mainVersion_, nullptr);
-    if (!tempVersion_)
-        sqlite3_prepare_v2(db_, "PRAGMA temp.schema_version", -1, &tempVersion_, nullptr);
+    if (!mainVersion_ && sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1, &mainVersion_,
+                                            nullptr) != SQLITE_OK)
+        schemaUnreadable(db_);
+    if (!tempVersion_ && sqlite3_prepare_v2(db_, "PRAGMA temp.schema_version", -1, &tempVersion_,
+                                            nullptr) != SQLITE_OK)
+        schemaUnreadable(db_);
     const int m = schemaVersion(mainVersion_);
     const int t = schemaVersion(tempVersion_);
     if (loaded_ && m == main_ && t == temp_)
@@ -95,7 +110,7 @@ void Catalog::Refresh() {
 void Catalog::load() {
     tables_.clear();
     columnsLoaded_.clear();
-    loaded_ = true;
+    loaded_ = false;
     // Temporary objects first: SQLite looks there first too.
     static const char* const sql =
         "SELECT name, type, 1 FROM temp.sqlite_master WHERE type IN ('table','view') "
@@ -103,9 +118,10 @@ void Catalog::load() {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
-        return;
+        schemaUnreadable(db_);
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         auto table = std::make_shared<CatalogTable>();
         table->stored = columnText(s, 0);
         table->name = table->stored.toUpper();
@@ -116,7 +132,15 @@ void Catalog::load() {
         if (!tables_.contains(table->name))
             tables_.insert(table->name, table);
     }
+    if (rc != SQLITE_DONE) {
+        tables_.clear();
+        const EDatabaseError error = OracleErrorFromSqlite(sqlite3_extended_errcode(db_),
+                                                           QString::fromUtf8(sqlite3_errmsg(db_)));
+        sqlite3_finalize(s);
+        throw error;
+    }
     sqlite3_finalize(s);
+    loaded_ = true;
 }
 
 void Catalog::loadColumns(CatalogTable& table) {

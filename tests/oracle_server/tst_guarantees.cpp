@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -324,6 +325,60 @@ TEST(Transactions, TheSessionTableHandoffWorksInsideOneTransaction) {
     EXPECT_EQ(run(*other, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE "
                                          "numero_container = 'TX'")),
               "0");
+}
+
+// --- storage faults ----------------------------------------------------------------
+
+// A file locked by another connection or damaged under an open session: a
+// statement and a server routine both fail with Oracle's words for it
+// (ORA-00054, ORA-01578), never as a table that "does not exist" or an
+// internal error.
+TEST(StorageFaults, AreSaidInOraclesWords) {
+    const struct {
+        const char* what;
+        bool lock; // else the file is damaged
+        const char* error;
+    } cases[] = {
+        {"locked by another connection", true,
+         "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {"damaged", false, "ORA-01578: ORACLE data block corrupted"},
+    };
+    const QString routine = QStringLiteral("SELECT korvu.pkg_erro.mensagem_erro('ORA-00942') m "
+                                           "FROM dual");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = freshCopy();
+        auto session = logon(file, QStringLiteral("DEMO"));
+        ASSERT_FALSE(run(*session, routine).startsWith(QLatin1String("ORA-")));
+        sqlite3* other = nullptr;
+        if (c.lock) {
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (qsizetype i = 8192; i < bytes.size(); ++i)
+                bytes[i] = char(i * 7 + 13);
+            bytes[27] = char(bytes[27] + 1); // the change counter: caches are stale
+            f.seek(0);
+            f.write(bytes);
+        }
+        // The routine's statement was translated a moment ago: the routine's
+        // own reading meets the fault; a new statement meets it reading the
+        // schema.
+        EXPECT_EQ(run(*session, routine), QString::fromLatin1(c.error));
+        EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio")),
+                  QString::fromLatin1(c.error));
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio "
+                                                   "WHERE sequencial_romaneio = 500")),
+                      "1")
+                << "the lock gone, the session goes on";
+        }
+    }
 }
 
 // --- numbers through the database layer ---------------------------------------

@@ -3,6 +3,7 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Sqlite.h"
+#include "oracle/Dialect.h"
 #include "oracle/OdbcStandIn.h"
 #include "oracle/OracleDriver.h"
 
@@ -38,6 +39,13 @@ QVariant number(double value) {
                                                    "a database"));
     if (code == SQLITE_READONLY)
         ora::RaiseOracleError(16000, QStringLiteral("database open for read-only access"));
+    // A lock held by another connection, a damaged file, a full disk: in the
+    // words a statement failing on them has (ORA-00054, ORA-01578, ...).
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CORRUPT ||
+        primary == SQLITE_FULL || primary == SQLITE_IOERR)
+        throw ora::OracleErrorFromSqlite(sqlite3_extended_errcode(db),
+                                         QString::fromUtf8(sqlite3_errmsg(db)));
     ora::RaiseOracleError(600,
                           QStringLiteral("internal error code, arguments: [%1], [%2]")
                               .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
