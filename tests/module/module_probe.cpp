@@ -1,21 +1,41 @@
 // A host without a Qt application of its own: loads libexpedicao.so, hands it a
 // connection, opens the report window modelessly, releases the module with the
-// window still open and unloads it, twice. Run under LeakSanitizer or
-// valgrind, it shows that nothing of the module outlives its unloading.
+// window still open and unloads it, again and again. Run under LeakSanitizer
+// or valgrind, it shows that nothing of the module outlives its unloading; its
+// resident memory, read from /proc/self/status, shows that the cycles do not
+// pile anything up either.
 //
-//     module_probe PATH/libexpedicao.so
+//     module_probe PATH/libexpedicao.so [CYCLES [MAX_GROWTH_MB]]
 //
-// Prints "ok" and exits with 0 when every step did what it should; otherwise
-// says which step failed and exits with 1.
+// CYCLES defaults to 2. With MAX_GROWTH_MB the resident memory after the last
+// cycle may exceed that after the warm-up cycles (the first few, which fill
+// the caches of fontconfig, Qt and the allocator) by that much at most.
+// Prints the figures and "ok" and exits with 0 when every step did what it
+// should; otherwise says which step failed and exits with 1.
 #include "SessionFixture.h"
 #include "core/Exception.h"
 #include "library/expedicao.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
+
+const int kWarmUpCycles = 5;
+
+// Resident memory of this process in kB (VmRSS), 0 when unknown.
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
 
 int fail(const char* what, const QString& detail = {}) {
     std::fprintf(stderr, "module_probe: %s%s%s\n", what, detail.isEmpty() ? "" : ": ",
@@ -72,8 +92,14 @@ int round(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: module_probe PATH/libexpedicao.so\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: module_probe PATH/libexpedicao.so [CYCLES [MAX_GROWTH_MB]]\n");
+        return 2;
+    }
+    const int cycles = argc > 2 ? std::atoi(argv[2]) : 2;
+    const long maxGrowthKb = argc > 3 ? std::atol(argv[3]) * 1024 : -1;
+    if (cycles < 1 || (argc > 3 && maxGrowthKb < 0)) {
+        std::fprintf(stderr, "module_probe: CYCLES is at least 1, MAX_GROWTH_MB at least 0\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -84,9 +110,21 @@ int main(int argc, char** argv) {
     } catch (const Exception& e) {
         return fail("no sample database", e.Message());
     }
-    for (int i = 0; i < 2; ++i)
+    long warm = 0;
+    for (int i = 0; i < cycles; ++i) {
         if (const int status = round(argv[1]))
             return status;
+        if (i + 1 == std::min(kWarmUpCycles, cycles))
+            warm = residentKb();
+    }
+    const long last = residentKb();
+    std::printf("cycles: %d; resident after %d: %ld kB, after %d: %ld kB (%+ld kB, %+.1f kB a "
+                "cycle)\n",
+                cycles, std::min(kWarmUpCycles, cycles), warm, cycles, last, last - warm,
+                cycles > kWarmUpCycles ? double(last - warm) / (cycles - kWarmUpCycles) : 0.0);
+    if (maxGrowthKb >= 0 && warm > 0 && last - warm > maxGrowthKb)
+        return fail("resident memory grew across the cycles",
+                    QStringLiteral("%1 kB, more than %2 kB").arg(last - warm).arg(maxGrowthKb));
     std::puts("ok");
     return 0;
 }
