@@ -325,6 +325,8 @@ TEST_F(ShippingWindowTest, VersionOneRefusesAPackingListOrOrderWithoutShippedIte
     ASSERT_FALSE(w->Label1->text().isEmpty());
     const QString before = w->Label1->text();
 
+    modal.ExpectMessage(
+        q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, verifique!"));
     TypeAndLeave(w->nEdit1, "987654");
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text,
@@ -333,6 +335,8 @@ TEST_F(ShippingWindowTest, VersionOneRefusesAPackingListOrOrderWithoutShippedIte
     EXPECT_EQ(modal.messages[0].buttons, ui::mbOK);
     EXPECT_EQ(w->Label1->text(), before) << "the lookup did not run";
 
+    modal.ExpectMessage(
+        q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, verifique!"));
     TypeAndLeave(w->nEdit2, "125"); // an order without a packing list ships nothing
     EXPECT_EQ(modal.messages.size(), 2u);
     EXPECT_TRUE(w->Label2->text().isEmpty());
@@ -368,8 +372,12 @@ TEST_F(ShippingWindowTest, ServerFailureInALookupReachesThePresenterAndBothButto
     TCF_RExpedicao* w = Open(Version::V2);
     Click(w->cbProduto);
     Type(w->nEdit3, "1011");
+    // The error presenter, twice: the name lookup on leaving the field, then
+    // the print handler's own lookup of the names its summary prints.
+    modal.OnNextModal();
+    modal.OnNextModal();
     Click(w->B_Visualiza); // leaving the field runs the lookup first
-    ASSERT_GE(Presented().size(), 1);
+    ASSERT_EQ(Presented().size(), 2);
     EXPECT_TRUE(Presented().at(0).startsWith(q("ORA-00942"))) << Presented().at(0).toStdString();
     EXPECT_NE(std::find(modal.modalWindows.begin(), modal.modalWindows.end(), q("F_Erro")),
               modal.modalWindows.end());
@@ -379,7 +387,9 @@ TEST_F(ShippingWindowTest, ServerFailureInALookupReachesThePresenterAndBothButto
     Click(w->cbProduto);
     Click(w->cbRomaneio);
     ForgetMessages();
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Visualiza);
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Imprime);
     EXPECT_EQ(Messages(), (QStringList{q(kNoFilter), q(kNoFilter)}));
     EXPECT_TRUE(Presented().isEmpty());
@@ -549,6 +559,7 @@ TEST_F(ShippingWindowTest, PrintRefusesAPanelWithoutFilters) {
         for (ui::TSpeedButton* button : {w->B_Visualiza, w->B_Imprime}) {
             ForgetMessages();
             w->EdtNomeRelatorio->setFocus();
+            modal.ExpectMessage(q(kNoFilter));
             Click(button);
             ASSERT_EQ(modal.messages.size(), 1u);
             EXPECT_EQ(modal.messages[0].text, q(kNoFilter));
@@ -585,9 +596,9 @@ TEST_F(ShippingWindowTest, PrintRefusesDateRangesThatEndBeforeTheyStart) {
         const QString tomorrow = QDate::currentDate().addDays(1).toString("dd/MM/yyyy");
         TypeAndLeave(start, start->ShowTime() ? tomorrow + " 10:00:00" : tomorrow);
         ForgetMessages();
+        modal.ExpectMessage(q(c.message));
         Click(w->B_Visualiza);
         ASSERT_EQ(modal.messages.size(), 1u);
-        EXPECT_EQ(modal.messages[0].text, q(c.message));
         EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::None);
         EXPECT_EQ(Focused(), start);
         // Equal ends pass the check.
@@ -599,6 +610,7 @@ TEST_F(ShippingWindowTest, PrintRefusesDateRangesThatEndBeforeTheyStart) {
     Click(w->CbEtiqueta);
     w->cxDateEtiquetaInicial->SetDate(QDate::currentDate().addDays(1));
     ForgetMessages();
+    modal.ExpectMessage(q("Data de Produção Inválida!!!"));
     Click(w->B_Imprime);
     EXPECT_EQ(Messages(), QStringList{q("Data de Produção Inválida!!!")});
 }
@@ -607,9 +619,11 @@ TEST_F(ShippingWindowTest, ProductionOrderAloneNeedsItsNumber) {
     TCF_RExpedicao* w = Open(Version::V1);
     Click(w->cbRomaneio);
     Click(w->cbOp);
+    const QString needsNumber = q("É Necessário escolher mais uma das opções ou informar "
+                                  "um número de Ordem de Produção!!!");
+    modal.ExpectMessage(needsNumber);
     Click(w->B_Visualiza);
-    EXPECT_EQ(Messages(), QStringList{q("É Necessário escolher mais uma das opções ou informar "
-                                        "um número de Ordem de Produção!!!")});
+    EXPECT_EQ(Messages(), QStringList{needsNumber});
     EXPECT_EQ(Focused(), w->cbOp);
 
     TypeAndLeave(w->nEdit7, "700");
@@ -649,6 +663,7 @@ TEST_F(ShippingWindowTest, BoxNumberIsDroppedBeforeTheChecksOfASyntheticReport) 
     Click(w->cbRomaneio);
     Click(w->cbCaixa); // ticked again after choosing "Sintético"
     TypeAndLeave(w->sEdit4, "24030500000001001");
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Visualiza);
     EXPECT_EQ(Messages(), QStringList{q(kNoFilter)}) << "a box number alone is no filter here";
     EXPECT_FALSE(w->cbCaixa->isChecked());
@@ -681,9 +696,9 @@ TEST_F(ShippingWindowTest, EmptyReportShowsTheVersionsMessage) {
         TCF_RExpedicao* w = Open(c.version, 3);
         TypeAndLeave(w->nEdit1, "500");
         ForgetMessages();
+        modal.ExpectMessage(q(c.message));
         Click(w->B_Imprime);
         ASSERT_EQ(modal.messages.size(), 1u);
-        EXPECT_EQ(modal.messages[0].text, q(c.message));
         EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::None);
         EXPECT_FALSE(w->Q_ResumoAbate->Active()) << "no summary for an empty report";
         w->Close();
@@ -698,6 +713,7 @@ TEST_F(ShippingWindowTest, ShippedItemsCheckOfThePrintHandlerIsVersionOnes) {
         TypeAndLeave(w->nEdit2, version == Version::V1 ? "123" : "125");
         w->nEdit2->SetValue(125); // not left: no lookup ran
         ForgetMessages();
+        modal.AnswerNext(ScriptedModal::kFirstButton);
         Click(w->B_Visualiza);
         ASSERT_EQ(modal.messages.size(), 1u);
         if (version == Version::V1) {
