@@ -192,8 +192,7 @@ int runReport(const QStringList& args) {
             break;
         }
         if (printed) {
-            layouts->AplicaChaves(state);
-            report::Report& layout = layouts->Report(run.choice.layout);
+            report::Report& layout = layouts->Prepara(state, run.choice.layout);
             if (!cl.pdf.isEmpty()) {
                 report::PdfDevice device(cl.pdf);
                 layout.PrintToDevice(device);

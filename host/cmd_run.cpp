@@ -28,6 +28,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "library/expedicao.h"
+#include "oracle/server/SampleData.h"
 #include "oracle/server/ServerRoutines.h"
 #include "ui/Modal.h"
 
@@ -149,13 +150,24 @@ QString programFolder() {
 
 // The sample database, written by the sample-db command on the first start.
 bool ensureSampleDatabase(const QString& path) {
-    if (QFileInfo::exists(path))
+    // The sample is this program's own file: one written by an older version
+    // (another schema, other rows) is written again rather than refused.
+    const bool outdated = QFileInfo::exists(path) && oracle::server::SampleGenerationOf(path) !=
+                                                         oracle::server::kSampleGeneration;
+    if (QFileInfo::exists(path) && !outdated)
         return true;
     const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
     if (!sampleDb || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         std::fprintf(stderr, "expedicao: cannot create the sample database at %s\n",
                      qPrintable(path));
         return false;
+    }
+    if (outdated) {
+        std::fprintf(stderr,
+                     "expedicao: the sample database at %s is from an older version; writing "
+                     "it again ...\n",
+                     qPrintable(path));
+        return sampleDb->run({QStringLiteral("--out"), path, QStringLiteral("--force")}) == 0;
     }
     std::fprintf(stderr, "expedicao: first start: creating the sample database at %s ...\n",
                  qPrintable(path));

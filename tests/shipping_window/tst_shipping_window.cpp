@@ -2,9 +2,14 @@
 // when it opens, the check boxes, the name lookups on leaving a field, F3, the
 // company list, the print type and its break choice, and the print handler's
 // refusals, empty results and reports.
+#include "ShippingLayouts.h"
 #include "ShippingWindowTest.h"
 #include "db/Query.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "report/Report.h"
+#include "report/Viewer.h"
 #include "ui/Colors.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
@@ -15,9 +20,13 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -628,6 +637,7 @@ TEST_F(ShippingWindowTest, ProductionOrderAloneNeedsItsNumber) {
 
     TypeAndLeave(w->nEdit7, "700");
     ForgetMessages();
+    modal.OnNextModal(); // the preview
     Click(w->B_Visualiza);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
     EXPECT_TRUE(w->Q_Expedicao->Active());
@@ -639,6 +649,7 @@ TEST_F(ShippingWindowTest, PrintBuildsTheReportOfThePanel) {
         SCOPED_TRACE(int(version));
         TCF_RExpedicao* w = Open(version);
         TypeAndLeave(w->nEdit1, "500");
+        modal.OnNextModal(); // the preview
         Click(w->B_Visualiza);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
         EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
@@ -673,6 +684,7 @@ TEST_F(ShippingWindowTest, BoxNumberIsDroppedBeforeTheChecksOfASyntheticReport) 
     TypeAndLeave(w->sEdit4, "24030500000001001");
     TypeAndLeave(w->nEdit1, "500");
     ForgetMessages();
+    modal.OnNextModal(); // the print dialog, cancelled
     Click(w->B_Imprime);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
     EXPECT_FALSE(w->cbCaixa->isChecked());
@@ -796,6 +808,211 @@ TEST_F(ShippingWindowTest, PanelStateHoldsEveryControl) {
     EXPECT_EQ(s.nomeRelatorio, q("Conferencia do dia"));
     EXPECT_EQ(s.colunaProducao, 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The output: "&Visualiza" previews the layout of the print type, "&Imprime"
+// prints it (through the print dialog, here to a file)
+
+QString PdfText(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, q("-")});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+TEST_F(ShippingWindowTest, VisualizaPreviewsTheLayoutOfThePrintTypeAndReleasesThePreview) {
+    const struct {
+        Version version;
+        int printType;
+    } cases[] = {{Version::V1, 0}, {Version::V1, 1}, {Version::V2, 0}, {Version::V2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version == Version::V1 ? "v1 " : "v2 ") +
+                     std::to_string(c.printType));
+        TCF_RExpedicao* w = Open(c.version);
+        TypeAndLeave(w->nEdit1, "500");
+        Click(w->rgTipoImpressaoNovo->Button(c.printType));
+        report::Report* expected =
+            c.printType == 0 ? &w->Layouts().ppAnalitico() : &w->Layouts().ppSintetico();
+        int pages = 0;
+        QWidget* owner = nullptr;
+        modal.OnNextModal([&](ui::Form& form) {
+            auto& preview = static_cast<TF_Preview&>(form);
+            EXPECT_EQ(F_Preview.data(), &preview);
+            owner = preview.parentWidget();
+            QApplication::setActiveWindow(&preview);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(preview.ppViewer1->GetReport(), expected);
+            pages = preview.ppViewer1->PageCount();
+        });
+        Click(w->B_Visualiza);
+        EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_Preview")});
+        EXPECT_EQ(owner, w) << "the report window owns its preview";
+        EXPECT_GE(pages, 1);
+        EXPECT_EQ(expected->DeviceType(), q(report::dtScreen));
+        EXPECT_TRUE(F_Preview.isNull()) << "released when the preview closed";
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        ForgetMessages();
+        w->Close();
+    }
+}
+
+TEST_F(ShippingWindowTest, AFailingPreviewIsReleasedAndReachesThePresenter) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    TypeAndLeave(w->nEdit1, "500");
+    modal.OnNextModal(
+        [](ui::Form&) { throw report::EReportError(q("Campo PESO não encontrado em txtPeso")); });
+    modal.OnNextModal(); // the error presenter
+    Click(w->B_Visualiza);
+    EXPECT_EQ(Presented(), QStringList{q("Campo PESO não encontrado em txtPeso")});
+    EXPECT_TRUE(F_Preview.isNull());
+    EXPECT_TRUE(w->findChildren<TF_Preview*>().isEmpty()) << "no preview left behind";
+
+    // Both buttons work again.
+    ForgetMessages();
+    modal.OnNextModal();
+    Click(w->B_Visualiza);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_Preview")});
+}
+
+TEST_F(ShippingWindowTest, ImprimePrintsTheReportWithThePanelsTitleAndSwitches) {
+    QTemporaryDir dir;
+    for (const Version version : kVersions) {
+        SCOPED_TRACE(int(version));
+        const QString out = dir.filePath(version == Version::V1 ? q("v1.pdf") : q("v2.pdf"));
+        TCF_RExpedicao* w = Open(version);
+        TypeAndLeave(w->nEdit1, "500");
+        Click(w->rgTipoImpressaoNovo->Button(1));
+        Click(w->rdgQuebra->Button(1)); // break by order
+        w->EdtNomeRelatorio->setText(q("Conferência do dia"));
+        modal.OnNextModal([&](ui::Form& f) {
+            EXPECT_EQ(f.objectName(), q("PrintDialog"));
+            f.findChild<QCheckBox*>(q("cbArquivo"))->setChecked(true);
+            f.findChild<QLineEdit*>(q("edtArquivo"))->setText(out);
+            f.findChild<QPushButton*>(q("btnOK"))->click();
+        });
+        Click(w->B_Imprime);
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        EXPECT_EQ(w->Layouts().ppSintetico().DeviceType(), q(report::dtPrinter));
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(q("Conferência do dia"))) << text.left(2000).toStdString();
+        EXPECT_TRUE(text.contains(q("Pedido"))) << "the break by order";
+
+        // A cancelled print dialog prints nothing and says nothing.
+        QFile::remove(out);
+        modal.OnNextModal(
+            [](ui::Form& f) { f.findChild<QPushButton*>(q("btnCancelar"))->click(); });
+        Click(w->B_Imprime);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(Messages().isEmpty());
+        ForgetMessages();
+        w->Close();
+    }
+}
+
+TEST_F(ShippingWindowTest, ColumnChoiceSetsTheProductionDateHeadingsOfBothLayouts) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    auto heading = [&](report::Report& r, const char* name) {
+        return r.ComponentByName<report::Label>(q(name)).Caption();
+    };
+    const struct {
+        int column;
+        const char* heading;
+    } cases[] = {{1, "Data Produção"}, {0, "Desossa/Embalagem"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Click(w->cxColuna->Button(c.column));
+        EXPECT_EQ(heading(w->Layouts().ppAnalitico(), "ppLabel16"), q(c.heading));
+        EXPECT_EQ(heading(w->Layouts().ppSintetico(), "ppLabel117"), q(c.heading));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The searches: a pick in the search dialog fills the field and shows its
+// name at once; a cancelled search leaves the field alone
+
+class SearchingWindowTest : public ShippingWindowTest {
+protected:
+    void SetUp() override {
+        ShippingWindowTest::SetUp();
+        F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
+    }
+    void TearDown() override {
+        F_PesquisaGlobal5 = nullptr; // the application object frees it
+        ShippingWindowTest::TearDown();
+    }
+    // Plays the user in the next search dialog: the code typed in the search
+    // field and the row confirmed, or the dialog cancelled.
+    void NextSearch(std::optional<QString> code) {
+        modal.OnNextModal([code](ui::Form& form) {
+            auto& d = static_cast<TF_PesquisaGlobal5&>(form);
+            QApplication::setActiveWindow(&d);
+            QCoreApplication::processEvents();
+            if (!code) {
+                d.Close();
+                return;
+            }
+            for (d.Query->First(); !d.Query->Eof(); d.Query->Next())
+                if (d.Query->Fields(0).AsFloat() == code->toDouble())
+                    break;
+            ASSERT_FALSE(d.Query->Eof()) << "the list offers " << code->toStdString();
+            d.B_OK->click();
+        });
+    }
+};
+
+} // namespace
+namespace {
+
+TEST_F(SearchingWindowTest, EachSearchButtonFillsItsFieldAndShowsTheName) {
+    struct Case {
+        QCheckBox* TCF_RExpedicao::*check;
+        ui::TSpeedButton* TCF_RExpedicao::*button;
+        TNumEdit* TCF_RExpedicao::*field;
+        QLabel* TCF_RExpedicao::*label;
+        const char* code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&TCF_RExpedicao::cbRomaneio, &TCF_RExpedicao::B_Romaneio, &TCF_RExpedicao::nEdit1,
+         &TCF_RExpedicao::Label1, "500", nullptr},
+        {&TCF_RExpedicao::cbPedido, &TCF_RExpedicao::B_Pedido, &TCF_RExpedicao::nEdit2,
+         &TCF_RExpedicao::Label2, "123", "Sul"},
+        {&TCF_RExpedicao::cbCliente, &TCF_RExpedicao::B_Cliente, &TCF_RExpedicao::nEdit4,
+         &TCF_RExpedicao::Label6, "1", "Supermercado Bom Preço Ltda"},
+        {&TCF_RExpedicao::cbProduto, &TCF_RExpedicao::B_Produto, &TCF_RExpedicao::nEdit3,
+         &TCF_RExpedicao::Label3, "1011", "Traseiro Bovino Serrote"},
+        {&TCF_RExpedicao::cbOp, &TCF_RExpedicao::b_Op, &TCF_RExpedicao::nEdit7,
+         &TCF_RExpedicao::Label12, "700", "OP 700 - Desossa traseiro 04/03/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TCF_RExpedicao* w = Open(Version::V1);
+        if (!(w->*c.check)->isChecked())
+            Click(w->*c.check);
+        NextSearch(q(c.code));
+        Click(w->*c.button);
+        EXPECT_EQ((w->*c.field)->Value(), q(c.code).toDouble());
+        EXPECT_FALSE((w->*c.label)->text().isEmpty()) << "the name shows at once";
+        if (c.name) {
+            EXPECT_EQ((w->*c.label)->text(), q(c.name));
+        }
+
+        NextSearch(std::nullopt); // cancelled
+        Click(w->*c.button);
+        EXPECT_EQ((w->*c.field)->Value(), q(c.code).toDouble());
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        w->Close();
+    }
+}
+
+TEST_F(SearchingWindowTest, LinesButtonOpensTheLinePicker) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    Click(w->cbLinhas);
+    modal.OnNextModal(
+        [](ui::Form& form) { EXPECT_EQ(form.objectName(), q("F_RExpedicaoLinhas")); });
+    Click(w->B_Linhas);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_RExpedicaoLinhas")});
 }
 
 // ---------------------------------------------------------------------------
