@@ -239,7 +239,8 @@ int main() {
 
         ShippingPanelState synthetic = panel;
         synthetic.printType = ShippingPanelState::PrintType::Sintetico;
-        const auto syntheticRows = runStatement(AssembleShippingStatement(synthetic), seconds).size();
+        const auto syntheticRows =
+            runStatement(AssembleShippingStatement(synthetic), seconds).size();
         std::printf("synthetic statement: %lld rows in %.2f ms\n",
                     static_cast<long long>(syntheticRows), seconds * 1000);
         const auto summaryRows = runStatement(AssembleSlaughterSummary(panel), seconds).size();
