@@ -6,7 +6,8 @@
 // what it prints takes the same time on both.
 //
 // The samples are written once under samples/ beside the binaries and kept
-// (sample-<boxes>-seed1.db); BENCH_BOXES=a,b measures other sizes.
+// (sample-<boxes>-seed1.db); BENCH_BOXES=a,b measures other sizes, BENCH_SQL=1
+// prints the translated statement too.
 //
 // Also prints the query plan of the translated analytic statement on the
 // bigger sample, and fails when it materialises a derived table or scans a
@@ -134,6 +135,8 @@ bool planIsIndexed(const QString& path, qint64 packingList) {
         for (const ShippingParam& p : statement.params)
             types.insert(p.name.toUpper(), ora::OraTypeOf(p.type));
         const auto t = dialect.Translate(statement.lines.join(QLatin1Char('\n')), types);
+        if (qEnvironmentVariableIsSet("BENCH_SQL"))
+            std::printf("%s\n", qPrintable(t->sql));
         sqlite3_stmt* st = nullptr;
         const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + t->sql).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
