@@ -23,7 +23,11 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -908,6 +912,40 @@ TEST_F(ShippingWindowTest, ImprimePrintsTheReportWithThePanelsTitleAndSwitches) 
         ForgetMessages();
         w->Close();
     }
+}
+
+// On a real print queue: tests/shipping_window/print-queue.sh starts a CUPS
+// server of its own with a queue that writes what it receives to a file, and
+// names both here.
+TEST_F(ShippingWindowTest, ImprimeReachesARealPrintQueue) {
+    const QString queue = qEnvironmentVariable("EXPEDICAO_TEST_PRINTER");
+    const QString output = qEnvironmentVariable("EXPEDICAO_TEST_PRINTER_OUTPUT");
+    if (queue.isEmpty() || output.isEmpty())
+        GTEST_SKIP() << "run through print-queue.sh, which starts a print queue";
+    TCF_RExpedicao* w = Open(Version::V1);
+    TypeAndLeave(w->nEdit1, "500");
+    modal.OnNextModal([&](ui::Form& f) {
+        auto* printers = f.findChild<QComboBox*>(q("cbImpressora"));
+        ASSERT_GE(printers->findText(queue), 0) << "the dialog lists the queue";
+        printers->setCurrentIndex(printers->findText(queue));
+        EXPECT_FALSE(f.findChild<QCheckBox*>(q("cbArquivo"))->isChecked());
+        f.findChild<QPushButton*>(q("btnOK"))->click();
+    });
+    Click(w->B_Imprime);
+    EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+
+    // The queue writes the job when it has received all of it.
+    QString text;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        text = QFileInfo(output).size() > 0 ? PdfText(output) : QString();
+        if (text.contains(q("Página 2 de 2")))
+            break;
+        QThread::msleep(200);
+    }
+    EXPECT_TRUE(text.contains(q("Conferência de Expedição - Analítico"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(q("Página 1 de 2")));
+    EXPECT_TRUE(text.contains(q("Página 2 de 2")));
 }
 
 TEST_F(ShippingWindowTest, ColumnChoiceSetsTheProductionDateHeadingsOfBothLayouts) {
