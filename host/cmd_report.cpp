@@ -222,8 +222,7 @@ int runReport(const QStringList& args) {
             break;
         }
         if (printed) {
-            layouts->AplicaChaves(state);
-            report::Report& layout = layouts->Report(run.choice.layout);
+            report::Report& layout = layouts->Prepara(state, run.choice.layout);
             if (!output.pdf.isEmpty()) {
                 report::PdfDevice device(output.pdf);
                 layout.PrintToDevice(device);

@@ -30,6 +30,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "library/expedicao.h"
+#include "oracle/server/SampleData.h"
 #include "oracle/server/ServerRoutines.h"
 #include "ui/Modal.h"
 
@@ -121,12 +122,23 @@ QString programFolder() {
 
 // The sample database, written by the sample-db command on the first start.
 bool ensureSampleDatabase(const CommandLine& cl, const QString& path) {
-    if (FileStatus(path) != FileKind::Missing)
+    // The sample is this program's own file: one written by an older version
+    // (another schema, other rows) is written again rather than refused.
+    const bool exists = FileStatus(path) != FileKind::Missing;
+    const bool outdated =
+        exists && oracle::server::SampleGenerationOf(path) != oracle::server::kSampleGeneration;
+    if (exists && !outdated)
         return true;
     const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
     if (!sampleDb || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         cl.Say(QStringLiteral("cannot create the sample database at %1").arg(path));
         return false;
+    }
+    if (outdated) {
+        cl.Say(QStringLiteral("the sample database at %1 is from an older version; writing it "
+                              "again ...")
+                   .arg(path));
+        return sampleDb->run({QStringLiteral("--out"), path, QStringLiteral("--force")}) == 0;
     }
     cl.Say(QStringLiteral("first start: creating the sample database at %1 ...").arg(path));
     return sampleDb->run({QStringLiteral("--out"), path}) == 0;

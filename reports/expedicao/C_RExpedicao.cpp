@@ -1,12 +1,17 @@
 #include "C_RExpedicao.h"
 
+#include "ShippingLayouts.h"
+#include "ShippingPickLists.h"
 #include "ShippingQueries.h"
+#include "U_RExpedicaoLinhas.h"
 #include "core/Exception.h"
 #include "data/QueryHelpers.h"
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "forms/Glyphs.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
+#include "report/Report.h"
 #include "ui/Colors.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
@@ -404,16 +409,53 @@ void TCF_RExpedicao::sEdit1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
     pesquisaComF3(Key, B_Linhas);
 }
 
-// The searches come with the lookups of the filters; until then a click finds
-// nothing.
-void TCF_RExpedicao::B_RomaneioClick(QObject*) {}
-void TCF_RExpedicao::B_PedidoClick(QObject*) {}
-void TCF_RExpedicao::B_ProdutoClick(QObject*) {}
-void TCF_RExpedicao::B_ClienteClick(QObject*) {}
-void TCF_RExpedicao::B_AgenteClick(QObject*) {}
-void TCF_RExpedicao::B_RegiaoClick(QObject*) {}
-void TCF_RExpedicao::b_OpClick(QObject*) {}
-void TCF_RExpedicao::B_LinhasClick(QObject*) {}
+void TCF_RExpedicao::Pesquisa(ShippingCodeField campo, TNumEdit* campoCodigo,
+                              void (TCF_RExpedicao::*saida)(QObject*)) {
+    const QVariant visualizarRegioes =
+        Q_Permissao->Active() && !Q_Permissao->IsEmpty()
+            ? Q_Permissao->FieldByName(QStringLiteral("VISUALIZAR_REGIOES")).AsVariant()
+            : QVariant();
+    const ShippingPickList lista = MontaPesquisa(campo, EstadoDoPainel(), visualizarRegioes);
+    if (lista.focusTarget)
+        campoCodigo->setFocus();
+    if (const std::optional<double> codigo = AbrePesquisa(lista)) {
+        campoCodigo->SetValue(*codigo);
+        // The name shows at once, not when the focus leaves the field.
+        (this->*saida)(campoCodigo);
+    }
+}
+
+void TCF_RExpedicao::B_RomaneioClick(QObject*) {
+    Pesquisa(ShippingCodeField::Romaneio, nEdit1, &TCF_RExpedicao::nEdit1Exit);
+}
+
+void TCF_RExpedicao::B_PedidoClick(QObject*) {
+    Pesquisa(ShippingCodeField::Pedido, nEdit2, &TCF_RExpedicao::nEdit2Exit);
+}
+
+void TCF_RExpedicao::B_ProdutoClick(QObject*) {
+    Pesquisa(ShippingCodeField::Produto, nEdit3, &TCF_RExpedicao::nEdit3Exit);
+}
+
+void TCF_RExpedicao::B_ClienteClick(QObject*) {
+    Pesquisa(ShippingCodeField::Cliente, nEdit4, &TCF_RExpedicao::nEdit4Exit);
+}
+
+void TCF_RExpedicao::B_AgenteClick(QObject*) {
+    Pesquisa(ShippingCodeField::Agente, nEdit5, &TCF_RExpedicao::nEdit5Exit);
+}
+
+void TCF_RExpedicao::B_RegiaoClick(QObject*) {
+    Pesquisa(ShippingCodeField::Regiao, nEdit6, &TCF_RExpedicao::nEdit6Exit);
+}
+
+void TCF_RExpedicao::b_OpClick(QObject*) {
+    Pesquisa(ShippingCodeField::OrdemProducao, nEdit7, &TCF_RExpedicao::nEdit7Exit);
+}
+
+void TCF_RExpedicao::B_LinhasClick(QObject*) {
+    SelecionaLinhas(this, sEdit1);
+}
 
 void TCF_RExpedicao::DBLookupComboBox1CloseUp(QObject*) {
     // Only the mode follows the company: codes, names and ticks stay.
@@ -441,8 +483,15 @@ void TCF_RExpedicao::cxRadioGroup1PropertiesChange(QObject*) {
 }
 
 void TCF_RExpedicao::cxColunaPropertiesChange(QObject*) {
-    // The production-date headings of the layouts follow the choice, which
-    // they read from the panel state (colunaProducao) when they are built.
+    if (cxColuna)
+        Layouts().cxColunaPropertiesChange(std::max(0, cxColuna->ItemIndex()));
+}
+
+ShippingLayouts& TCF_RExpedicao::Layouts() {
+    // Built on first use: the logo is read once per window, at its first run.
+    if (!layouts_)
+        layouts_ = std::make_unique<ShippingLayouts>(versao_, *Q_Expedicao, *Q_ResumoAbate);
+    return *layouts_;
 }
 
 void TCF_RExpedicao::AjustaQuebra(bool abrindo) {
@@ -536,11 +585,17 @@ void TCF_RExpedicao::Recusa(const PanelRefusal& recusa) {
 }
 
 void TCF_RExpedicao::ExecutaSaida(QObject* Sender, const ShippingPanelState& state) {
-    // The layouts of the two print types go here: the report of `state`'s
-    // print type on the printer when Sender is B_Imprime, otherwise in a
-    // preview window (TF_Preview) owned by this window, released afterwards
-    // also when it fails. Q_Expedicao and Q_ResumoAbate are open with the
-    // report's rows.
-    (void)Sender;
-    (void)state;
+    report::Report& relatorio = Layouts().Prepara(state, Report);
+    if (Sender == B_Imprime) {
+        relatorio.SetDeviceType(QString::fromLatin1(report::dtPrinter));
+        relatorio.SetShowPrintDialog(true);
+        relatorio.Print();
+        return;
+    }
+    relatorio.SetDeviceType(QString::fromLatin1(report::dtScreen));
+    // Owned by this window and released when Execute returns, also when it
+    // fails: the failure goes on to the error presenter.
+    std::unique_ptr<TF_Preview> preview(new TF_Preview(this));
+    F_Preview = preview.get();
+    preview->Execute(&relatorio);
 }

@@ -6,9 +6,11 @@
 #include "forms/C_Print_Form5.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
+class ShippingLayouts;
 class QFrame;
 class QLabel;
 class TNumEdit;
@@ -174,6 +176,9 @@ public:
     // built from.
     ShippingPanelState EstadoDoPainel() const;
 
+    // The window's two printed layouts over Q_Expedicao and Q_ResumoAbate.
+    ShippingLayouts& Layouts();
+
 protected:
     TCF_RExpedicao(Versao versao, QWidget* parent);
 
@@ -209,7 +214,13 @@ private:
     // The output of a report whose datasets are open with rows: the layout
     // of the print type on the printer (Sender B_Imprime) or in the preview.
     void ExecutaSaida(QObject* Sender, const ShippingPanelState& state);
+    // A search button's handler: the pick list of the field for the panel as
+    // it is, the picked code into the field and its exit handler run at once;
+    // a cancelled search changes nothing.
+    void Pesquisa(ShippingCodeField campo, TNumEdit* campoCodigo,
+                  void (TCF_RExpedicao::*saida)(QObject*));
 
     Versao versao_;
     std::vector<Filtro> filtros_;
+    std::unique_ptr<ShippingLayouts> layouts_;
 };

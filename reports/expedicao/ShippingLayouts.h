@@ -54,6 +54,14 @@ public:
     // heading from the panel (cxColunaPropertiesChange).
     void AplicaChaves(const ShippingPanelState& state);
 
+    // What a run hands to its output, the window's preview or printer as the
+    // command line's file: the switches of the panel applied, the layout the
+    // print-type choice selected.
+    report::Report& Prepara(const ShippingPanelState& state, ShippingLayout layout) {
+        AplicaChaves(state);
+        return Report(layout);
+    }
+
     // Version 1's production-date headings: 1 "Data Produção", 0
     // "Desossa/Embalagem". Version 2's headings are fixed.
     void cxColunaPropertiesChange(int coluna);

@@ -4,6 +4,8 @@
 #include "HostProgram.h"
 #include "SessionFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,8 +14,11 @@ namespace {
 
 // The host run without a display, with the given password in the environment
 // (none when null).
-ProgramOutcome host(const QStringList& args, const char* password = session::kUserPassword) {
+ProgramOutcome host(const QStringList& args, const char* password = session::kUserPassword,
+                    const QString& dataHome = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!dataHome.isEmpty())
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -87,5 +92,34 @@ TEST(HostRun, RefusalsSayWhyAndNeverShowThePassword) {
             EXPECT_FALSE(r.out.contains(QString::fromUtf8(secret)) ||
                          r.err.contains(QString::fromUtf8(secret)));
         EXPECT_FALSE(r.out.contains(QStringLiteral("LibExit done")));
+    }
+}
+
+// The sample in the user's data folder is the host's own file: missing, it is
+// written; written by an older version (or not a sample at all), it is written
+// again instead of failing the start; current, it is used as it is.
+TEST(HostRun, KeepsItsOwnSampleDatabaseCurrent) {
+    const QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("expedicao"))));
+    const QString sample = home.filePath(QStringLiteral("expedicao/amostra.db"));
+    {
+        QFile old(sample);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("a sample of an older version");
+    }
+    const QStringList args{QStringLiteral("--user"), QStringLiteral("DEMO")};
+    const struct {
+        const char* name;
+        const char* says;
+    } runs[] = {{"outdated", "from an older version"}, {"current", nullptr}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const ProgramOutcome r = host(args, session::kUserPassword, home.path());
+        ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("\n123\t500\t"))) << r.out.toStdString();
+        if (run.says)
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(run.says))) << r.err.toStdString();
+        else
+            EXPECT_FALSE(r.err.contains(QStringLiteral("writing it again"))) << r.err.toStdString();
     }
 }

@@ -219,6 +219,8 @@ TEST_F(WindowExports, OnlyTheLowByteOfTheModeCounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         modal.modalWindows.clear();
+        if (c.modal)
+            modal.OnNextModal();
         library::Ex_F_RExpedicao(c.mode);
         EXPECT_EQ(modal.modalWindows.size(), c.modal ? 1u : 0u);
         EXPECT_EQ(F_RExpedicao.isNull(), c.modal);
@@ -243,6 +245,11 @@ TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMost) {
         modal.messages.clear();
         modal.modalWindows.clear();
         SetServerClock(local.addSecs(c.seconds));
+        if (c.opens)
+            modal.OnNextModal();
+        else
+            modal.ExpectMessage(
+                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         QPointer<TF_RExpedicao> window = library::ModuleApplication()->CreateForm<TF_RExpedicao>();
         library::ExibeRelatorio(window, 1, local);
         EXPECT_TRUE(window.isNull()) << "freed in both cases";
@@ -263,6 +270,8 @@ TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMost) {
 
 TEST_F(WindowExports, ClockMismatchRefusesTheWindowAfterItWasCreated) {
     SetServerClock(QDateTime::currentDateTime().addDays(1));
+    modal.ExpectMessage(
+        QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     library::Ex_F_RExpedicao(1);
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_TRUE(modal.modalWindows.empty());

@@ -642,6 +642,7 @@ TEST_F(FilterLookups, AFailingListReachesTheErrorPresenterAndLeavesTheFieldAlone
     field.setText(QStringLiteral("17"));
     const ShippingPanelState panel = stage.session->Panel(kRegionCompany);
 
+    stage.modal.OnNextModal(); // the error presenter
     // The handler as the window will write it, run through the dispatch as
     // every handler is.
     ui::Dispatch(&field, [&] {

@@ -2,9 +2,14 @@
 // when it opens, the check boxes, the name lookups on leaving a field, F3, the
 // company list, the print type and its break choice, and the print handler's
 // refusals, empty results and reports.
+#include "ShippingLayouts.h"
 #include "ShippingWindowTest.h"
 #include "db/Query.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "report/Report.h"
+#include "report/Viewer.h"
 #include "ui/Colors.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
@@ -15,9 +20,17 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -325,6 +338,8 @@ TEST_F(ShippingWindowTest, VersionOneRefusesAPackingListOrOrderWithoutShippedIte
     ASSERT_FALSE(w->Label1->text().isEmpty());
     const QString before = w->Label1->text();
 
+    modal.ExpectMessage(
+        q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, verifique!"));
     TypeAndLeave(w->nEdit1, "987654");
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text,
@@ -333,6 +348,8 @@ TEST_F(ShippingWindowTest, VersionOneRefusesAPackingListOrOrderWithoutShippedIte
     EXPECT_EQ(modal.messages[0].buttons, ui::mbOK);
     EXPECT_EQ(w->Label1->text(), before) << "the lookup did not run";
 
+    modal.ExpectMessage(
+        q("Atenção! O Romaneio ou Pedido não possui itens expedidos. Por favor, verifique!"));
     TypeAndLeave(w->nEdit2, "125"); // an order without a packing list ships nothing
     EXPECT_EQ(modal.messages.size(), 2u);
     EXPECT_TRUE(w->Label2->text().isEmpty());
@@ -368,8 +385,12 @@ TEST_F(ShippingWindowTest, ServerFailureInALookupReachesThePresenterAndBothButto
     TCF_RExpedicao* w = Open(Version::V2);
     Click(w->cbProduto);
     Type(w->nEdit3, "1011");
+    // The error presenter, twice: the name lookup on leaving the field, then
+    // the print handler's own lookup of the names its summary prints.
+    modal.OnNextModal();
+    modal.OnNextModal();
     Click(w->B_Visualiza); // leaving the field runs the lookup first
-    ASSERT_GE(Presented().size(), 1);
+    ASSERT_EQ(Presented().size(), 2);
     EXPECT_TRUE(Presented().at(0).startsWith(q("ORA-00942"))) << Presented().at(0).toStdString();
     EXPECT_NE(std::find(modal.modalWindows.begin(), modal.modalWindows.end(), q("F_Erro")),
               modal.modalWindows.end());
@@ -379,7 +400,9 @@ TEST_F(ShippingWindowTest, ServerFailureInALookupReachesThePresenterAndBothButto
     Click(w->cbProduto);
     Click(w->cbRomaneio);
     ForgetMessages();
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Visualiza);
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Imprime);
     EXPECT_EQ(Messages(), (QStringList{q(kNoFilter), q(kNoFilter)}));
     EXPECT_TRUE(Presented().isEmpty());
@@ -549,6 +572,7 @@ TEST_F(ShippingWindowTest, PrintRefusesAPanelWithoutFilters) {
         for (ui::TSpeedButton* button : {w->B_Visualiza, w->B_Imprime}) {
             ForgetMessages();
             w->EdtNomeRelatorio->setFocus();
+            modal.ExpectMessage(q(kNoFilter));
             Click(button);
             ASSERT_EQ(modal.messages.size(), 1u);
             EXPECT_EQ(modal.messages[0].text, q(kNoFilter));
@@ -585,9 +609,9 @@ TEST_F(ShippingWindowTest, PrintRefusesDateRangesThatEndBeforeTheyStart) {
         const QString tomorrow = QDate::currentDate().addDays(1).toString("dd/MM/yyyy");
         TypeAndLeave(start, start->ShowTime() ? tomorrow + " 10:00:00" : tomorrow);
         ForgetMessages();
+        modal.ExpectMessage(q(c.message));
         Click(w->B_Visualiza);
         ASSERT_EQ(modal.messages.size(), 1u);
-        EXPECT_EQ(modal.messages[0].text, q(c.message));
         EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::None);
         EXPECT_EQ(Focused(), start);
         // Equal ends pass the check.
@@ -599,6 +623,7 @@ TEST_F(ShippingWindowTest, PrintRefusesDateRangesThatEndBeforeTheyStart) {
     Click(w->CbEtiqueta);
     w->cxDateEtiquetaInicial->SetDate(QDate::currentDate().addDays(1));
     ForgetMessages();
+    modal.ExpectMessage(q("Data de Produção Inválida!!!"));
     Click(w->B_Imprime);
     EXPECT_EQ(Messages(), QStringList{q("Data de Produção Inválida!!!")});
 }
@@ -607,13 +632,16 @@ TEST_F(ShippingWindowTest, ProductionOrderAloneNeedsItsNumber) {
     TCF_RExpedicao* w = Open(Version::V1);
     Click(w->cbRomaneio);
     Click(w->cbOp);
+    const QString needsNumber = q("É Necessário escolher mais uma das opções ou informar "
+                                  "um número de Ordem de Produção!!!");
+    modal.ExpectMessage(needsNumber);
     Click(w->B_Visualiza);
-    EXPECT_EQ(Messages(), QStringList{q("É Necessário escolher mais uma das opções ou informar "
-                                        "um número de Ordem de Produção!!!")});
+    EXPECT_EQ(Messages(), QStringList{needsNumber});
     EXPECT_EQ(Focused(), w->cbOp);
 
     TypeAndLeave(w->nEdit7, "700");
     ForgetMessages();
+    modal.OnNextModal(); // the preview
     Click(w->B_Visualiza);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
     EXPECT_TRUE(w->Q_Expedicao->Active());
@@ -625,6 +653,7 @@ TEST_F(ShippingWindowTest, PrintBuildsTheReportOfThePanel) {
         SCOPED_TRACE(int(version));
         TCF_RExpedicao* w = Open(version);
         TypeAndLeave(w->nEdit1, "500");
+        modal.OnNextModal(); // the preview
         Click(w->B_Visualiza);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
         EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
@@ -649,6 +678,7 @@ TEST_F(ShippingWindowTest, BoxNumberIsDroppedBeforeTheChecksOfASyntheticReport) 
     Click(w->cbRomaneio);
     Click(w->cbCaixa); // ticked again after choosing "Sintético"
     TypeAndLeave(w->sEdit4, "24030500000001001");
+    modal.ExpectMessage(q(kNoFilter));
     Click(w->B_Visualiza);
     EXPECT_EQ(Messages(), QStringList{q(kNoFilter)}) << "a box number alone is no filter here";
     EXPECT_FALSE(w->cbCaixa->isChecked());
@@ -658,6 +688,7 @@ TEST_F(ShippingWindowTest, BoxNumberIsDroppedBeforeTheChecksOfASyntheticReport) 
     TypeAndLeave(w->sEdit4, "24030500000001001");
     TypeAndLeave(w->nEdit1, "500");
     ForgetMessages();
+    modal.OnNextModal(); // the print dialog, cancelled
     Click(w->B_Imprime);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
     EXPECT_FALSE(w->cbCaixa->isChecked());
@@ -681,9 +712,9 @@ TEST_F(ShippingWindowTest, EmptyReportShowsTheVersionsMessage) {
         TCF_RExpedicao* w = Open(c.version, 3);
         TypeAndLeave(w->nEdit1, "500");
         ForgetMessages();
+        modal.ExpectMessage(q(c.message));
         Click(w->B_Imprime);
         ASSERT_EQ(modal.messages.size(), 1u);
-        EXPECT_EQ(modal.messages[0].text, q(c.message));
         EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::None);
         EXPECT_FALSE(w->Q_ResumoAbate->Active()) << "no summary for an empty report";
         w->Close();
@@ -698,6 +729,7 @@ TEST_F(ShippingWindowTest, ShippedItemsCheckOfThePrintHandlerIsVersionOnes) {
         TypeAndLeave(w->nEdit2, version == Version::V1 ? "123" : "125");
         w->nEdit2->SetValue(125); // not left: no lookup ran
         ForgetMessages();
+        modal.AnswerNext(ScriptedModal::kFirstButton);
         Click(w->B_Visualiza);
         ASSERT_EQ(modal.messages.size(), 1u);
         if (version == Version::V1) {
@@ -780,6 +812,245 @@ TEST_F(ShippingWindowTest, PanelStateHoldsEveryControl) {
     EXPECT_EQ(s.nomeRelatorio, q("Conferencia do dia"));
     EXPECT_EQ(s.colunaProducao, 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The output: "&Visualiza" previews the layout of the print type, "&Imprime"
+// prints it (through the print dialog, here to a file)
+
+QString PdfText(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, q("-")});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+TEST_F(ShippingWindowTest, VisualizaPreviewsTheLayoutOfThePrintTypeAndReleasesThePreview) {
+    const struct {
+        Version version;
+        int printType;
+    } cases[] = {{Version::V1, 0}, {Version::V1, 1}, {Version::V2, 0}, {Version::V2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version == Version::V1 ? "v1 " : "v2 ") +
+                     std::to_string(c.printType));
+        TCF_RExpedicao* w = Open(c.version);
+        TypeAndLeave(w->nEdit1, "500");
+        Click(w->rgTipoImpressaoNovo->Button(c.printType));
+        report::Report* expected =
+            c.printType == 0 ? &w->Layouts().ppAnalitico() : &w->Layouts().ppSintetico();
+        int pages = 0;
+        QWidget* owner = nullptr;
+        modal.OnNextModal([&](ui::Form& form) {
+            auto& preview = static_cast<TF_Preview&>(form);
+            EXPECT_EQ(F_Preview.data(), &preview);
+            owner = preview.parentWidget();
+            QApplication::setActiveWindow(&preview);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(preview.ppViewer1->GetReport(), expected);
+            pages = preview.ppViewer1->PageCount();
+        });
+        Click(w->B_Visualiza);
+        EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_Preview")});
+        EXPECT_EQ(owner, w) << "the report window owns its preview";
+        EXPECT_GE(pages, 1);
+        EXPECT_EQ(expected->DeviceType(), q(report::dtScreen));
+        EXPECT_TRUE(F_Preview.isNull()) << "released when the preview closed";
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        ForgetMessages();
+        w->Close();
+    }
+}
+
+TEST_F(ShippingWindowTest, AFailingPreviewIsReleasedAndReachesThePresenter) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    TypeAndLeave(w->nEdit1, "500");
+    modal.OnNextModal(
+        [](ui::Form&) { throw report::EReportError(q("Campo PESO não encontrado em txtPeso")); });
+    modal.OnNextModal(); // the error presenter
+    Click(w->B_Visualiza);
+    EXPECT_EQ(Presented(), QStringList{q("Campo PESO não encontrado em txtPeso")});
+    EXPECT_TRUE(F_Preview.isNull());
+    EXPECT_TRUE(w->findChildren<TF_Preview*>().isEmpty()) << "no preview left behind";
+
+    // Both buttons work again.
+    ForgetMessages();
+    modal.OnNextModal();
+    Click(w->B_Visualiza);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_Preview")});
+}
+
+TEST_F(ShippingWindowTest, ImprimePrintsTheReportWithThePanelsTitleAndSwitches) {
+    QTemporaryDir dir;
+    for (const Version version : kVersions) {
+        SCOPED_TRACE(int(version));
+        const QString out = dir.filePath(version == Version::V1 ? q("v1.pdf") : q("v2.pdf"));
+        TCF_RExpedicao* w = Open(version);
+        TypeAndLeave(w->nEdit1, "500");
+        Click(w->rgTipoImpressaoNovo->Button(1));
+        Click(w->rdgQuebra->Button(1)); // break by order
+        w->EdtNomeRelatorio->setText(q("Conferência do dia"));
+        modal.OnNextModal([&](ui::Form& f) {
+            EXPECT_EQ(f.objectName(), q("PrintDialog"));
+            f.findChild<QCheckBox*>(q("cbArquivo"))->setChecked(true);
+            f.findChild<QLineEdit*>(q("edtArquivo"))->setText(out);
+            f.findChild<QPushButton*>(q("btnOK"))->click();
+        });
+        Click(w->B_Imprime);
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        EXPECT_EQ(w->Layouts().ppSintetico().DeviceType(), q(report::dtPrinter));
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(q("Conferência do dia"))) << text.left(2000).toStdString();
+        EXPECT_TRUE(text.contains(q("Pedido"))) << "the break by order";
+
+        // A cancelled print dialog prints nothing and says nothing.
+        QFile::remove(out);
+        modal.OnNextModal(
+            [](ui::Form& f) { f.findChild<QPushButton*>(q("btnCancelar"))->click(); });
+        Click(w->B_Imprime);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(Messages().isEmpty());
+        ForgetMessages();
+        w->Close();
+    }
+}
+
+// On a real print queue: tests/shipping_window/print-queue.sh starts a CUPS
+// server of its own with a queue that writes what it receives to a file, and
+// names both here.
+TEST_F(ShippingWindowTest, ImprimeReachesARealPrintQueue) {
+    const QString queue = qEnvironmentVariable("EXPEDICAO_TEST_PRINTER");
+    const QString output = qEnvironmentVariable("EXPEDICAO_TEST_PRINTER_OUTPUT");
+    if (queue.isEmpty() || output.isEmpty())
+        GTEST_SKIP() << "run through print-queue.sh, which starts a print queue";
+    TCF_RExpedicao* w = Open(Version::V1);
+    TypeAndLeave(w->nEdit1, "500");
+    modal.OnNextModal([&](ui::Form& f) {
+        auto* printers = f.findChild<QComboBox*>(q("cbImpressora"));
+        ASSERT_GE(printers->findText(queue), 0) << "the dialog lists the queue";
+        printers->setCurrentIndex(printers->findText(queue));
+        EXPECT_FALSE(f.findChild<QCheckBox*>(q("cbArquivo"))->isChecked());
+        f.findChild<QPushButton*>(q("btnOK"))->click();
+    });
+    Click(w->B_Imprime);
+    EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+
+    // The queue writes the job when it has received all of it.
+    QString text;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        text = QFileInfo(output).size() > 0 ? PdfText(output) : QString();
+        if (text.contains(q("Página 2 de 2")))
+            break;
+        QThread::msleep(200);
+    }
+    EXPECT_TRUE(text.contains(q("Conferência de Expedição - Analítico"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(q("Página 1 de 2")));
+    EXPECT_TRUE(text.contains(q("Página 2 de 2")));
+}
+
+TEST_F(ShippingWindowTest, ColumnChoiceSetsTheProductionDateHeadingsOfBothLayouts) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    auto heading = [&](report::Report& r, const char* name) {
+        return r.ComponentByName<report::Label>(q(name)).Caption();
+    };
+    const struct {
+        int column;
+        const char* heading;
+    } cases[] = {{1, "Data Produção"}, {0, "Desossa/Embalagem"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Click(w->cxColuna->Button(c.column));
+        EXPECT_EQ(heading(w->Layouts().ppAnalitico(), "ppLabel16"), q(c.heading));
+        EXPECT_EQ(heading(w->Layouts().ppSintetico(), "ppLabel117"), q(c.heading));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The searches: a pick in the search dialog fills the field and shows its
+// name at once; a cancelled search leaves the field alone
+
+class SearchingWindowTest : public ShippingWindowTest {
+protected:
+    void SetUp() override {
+        ShippingWindowTest::SetUp();
+        F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
+    }
+    void TearDown() override {
+        F_PesquisaGlobal5 = nullptr; // the application object frees it
+        ShippingWindowTest::TearDown();
+    }
+    // Plays the user in the next search dialog: the code typed in the search
+    // field and the row confirmed, or the dialog cancelled.
+    void NextSearch(std::optional<QString> code) {
+        modal.OnNextModal([code](ui::Form& form) {
+            auto& d = static_cast<TF_PesquisaGlobal5&>(form);
+            QApplication::setActiveWindow(&d);
+            QCoreApplication::processEvents();
+            if (!code) {
+                d.Close();
+                return;
+            }
+            for (d.Query->First(); !d.Query->Eof(); d.Query->Next())
+                if (d.Query->Fields(0).AsFloat() == code->toDouble())
+                    break;
+            ASSERT_FALSE(d.Query->Eof()) << "the list offers " << code->toStdString();
+            d.B_OK->click();
+        });
+    }
+};
+
+} // namespace
+namespace {
+
+TEST_F(SearchingWindowTest, EachSearchButtonFillsItsFieldAndShowsTheName) {
+    struct Case {
+        QCheckBox* TCF_RExpedicao::*check;
+        ui::TSpeedButton* TCF_RExpedicao::*button;
+        TNumEdit* TCF_RExpedicao::*field;
+        QLabel* TCF_RExpedicao::*label;
+        const char* code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&TCF_RExpedicao::cbRomaneio, &TCF_RExpedicao::B_Romaneio, &TCF_RExpedicao::nEdit1,
+         &TCF_RExpedicao::Label1, "500", nullptr},
+        {&TCF_RExpedicao::cbPedido, &TCF_RExpedicao::B_Pedido, &TCF_RExpedicao::nEdit2,
+         &TCF_RExpedicao::Label2, "123", "Sul"},
+        {&TCF_RExpedicao::cbCliente, &TCF_RExpedicao::B_Cliente, &TCF_RExpedicao::nEdit4,
+         &TCF_RExpedicao::Label6, "1", "Supermercado Bom Preço Ltda"},
+        {&TCF_RExpedicao::cbProduto, &TCF_RExpedicao::B_Produto, &TCF_RExpedicao::nEdit3,
+         &TCF_RExpedicao::Label3, "1011", "Traseiro Bovino Serrote"},
+        {&TCF_RExpedicao::cbOp, &TCF_RExpedicao::b_Op, &TCF_RExpedicao::nEdit7,
+         &TCF_RExpedicao::Label12, "700", "OP 700 - Desossa traseiro 04/03/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TCF_RExpedicao* w = Open(Version::V1);
+        if (!(w->*c.check)->isChecked())
+            Click(w->*c.check);
+        NextSearch(q(c.code));
+        Click(w->*c.button);
+        EXPECT_EQ((w->*c.field)->Value(), q(c.code).toDouble());
+        EXPECT_FALSE((w->*c.label)->text().isEmpty()) << "the name shows at once";
+        if (c.name) {
+            EXPECT_EQ((w->*c.label)->text(), q(c.name));
+        }
+
+        NextSearch(std::nullopt); // cancelled
+        Click(w->*c.button);
+        EXPECT_EQ((w->*c.field)->Value(), q(c.code).toDouble());
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        w->Close();
+    }
+}
+
+TEST_F(SearchingWindowTest, LinesButtonOpensTheLinePicker) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    Click(w->cbLinhas);
+    modal.OnNextModal(
+        [](ui::Form& form) { EXPECT_EQ(form.objectName(), q("F_RExpedicaoLinhas")); });
+    Click(w->B_Linhas);
+    EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_RExpedicaoLinhas")});
 }
 
 // ---------------------------------------------------------------------------

@@ -227,6 +227,7 @@ TEST_F(DateEditTest, TextThatIsNoDateShowsTheLocalizersMessageAndGivesTheValueBa
     ui::TDateEdit* date = Editor();
     date->SetDate(QDate(2024, 3, 5));
     Show();
+    modal.ExpectMessage(q("Invalid date"));
     TypeDigits(date, "31022024");
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text, q("Invalid date"));
@@ -238,6 +239,7 @@ TEST_F(DateEditTest, TextThatIsNoDateShowsTheLocalizersMessageAndGivesTheValueBa
         q("[Portuguese]\n[Spanish]\nDateEdit.InvalidDate=Fecha no válida\n"));
     ui::ControlLocalizer().SetLanguageIndex(1);
     ui::ControlLocalizer().SetActive(true);
+    modal.ExpectMessage(q("Fecha no válida"));
     TypeDigits(date, "3103202"); // incomplete
     ASSERT_EQ(modal.messages.size(), 2u);
     EXPECT_EQ(modal.messages[1].text, q("Fecha no válida"));

@@ -1220,6 +1220,10 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
                   "PRAGMA page_size = 8192; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
                   "PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -131072;"
                   "PRAGMA temp_store = MEMORY;");
+        sql::Exec(db, QStringLiteral("PRAGMA user_version = %1;")
+                          .arg(kSampleGeneration)
+                          .toUtf8()
+                          .constData());
         sql::Exec(db, "BEGIN");
         CreateSchema(db, Indexes::Deferred);
         {
@@ -1292,6 +1296,21 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
     }
     stats.seconds = double(timer.nsecsElapsed()) / 1e9;
     return stats;
+}
+
+int SampleGenerationOf(const QString& path) {
+    sqlite3* db = nullptr;
+    int generation = -1;
+    if (sqlite3_open_v2(EncodeFileName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            generation = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return generation;
 }
 
 } // namespace oracle::server

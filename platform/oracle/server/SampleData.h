@@ -149,6 +149,14 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options);
 // process is interrupted.
 QString SampleTemporaryPath(const QString& path);
 
+// The generation of the sample's schema and rows, stamped into every sample
+// file; raised whenever either changes, so that a program keeping a sample of
+// its own can tell an outdated one and write it again.
+inline constexpr int kSampleGeneration = 2;
+
+// The generation stamped into a sample file; -1 when it cannot be read.
+int SampleGenerationOf(const QString& path);
+
 // The demo users' names, for help texts.
 QStringList SampleUserNames();
 
