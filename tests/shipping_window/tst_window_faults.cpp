@@ -46,6 +46,8 @@ struct Fault {
     // translation; else its failure and the original one come in one plain
     // message box.
     bool presenterAnswers;
+    // The button that builds the report (Visualiza unless set).
+    bool imprime = false;
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -59,13 +61,15 @@ const char* const kNoTable = "ORA-00942: table or view does not exist";
 
 const Fault kFaults[] = {
     // SQLite keeps an unlinked file open for the connection that has it: the
-    // report is built from it, and so is the next one.
+    // report is built from it and previewed, and the next one is built too.
     {"RemovedWhileBuildingV1", Kind::Removed, When::Build, Version::V1, nullptr, true},
     {"RemovedWhileBuildingV2", Kind::Removed, When::Build, Version::V2, nullptr, true},
     {"LockedWhileBuildingV1", Kind::Locked, When::Build, Version::V1, kLocked, false},
-    {"LockedWhileBuildingV2", Kind::Locked, When::Build, Version::V2, kLocked, false},
+    {"LockedWhileBuildingV2ForImprime", Kind::Locked, When::Build, Version::V2, kLocked, false,
+     true},
     {"DamagedWhileBuildingV1", Kind::Damaged, When::Build, Version::V1, kDamaged, false},
-    {"DamagedWhileBuildingV2", Kind::Damaged, When::Build, Version::V2, kDamaged, false},
+    {"DamagedWhileBuildingV2ForImprime", Kind::Damaged, When::Build, Version::V2, kDamaged, false,
+     true},
     {"LockedInALookupV1", Kind::Locked, When::Lookup, Version::V1, kLocked, false},
     {"DamagedInALookupV2", Kind::Damaged, When::Lookup, Version::V2, kDamaged, false},
     {"TableMissingInALookupV1", Kind::NoTable, When::Lookup, Version::V1, kNoTable, true},
@@ -181,8 +185,7 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
         TypeAndLeave(w->nEdit1, "500");
 
     if (!f.serverText) {
-        // Built to its end: what follows the build (a preview) is closed.
-        modal.SetMode(ScriptedModal::Lenient);
+        modal.OnNextModal(); // the report, built to its end, in its preview
     } else if (f.presenterAnswers) {
         modal.OnNextModal([](ui::Form& form) {
             EXPECT_EQ(&form, F_Erro);
@@ -205,7 +208,7 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
                 chained(query);
             self->Inject(kind, window);
         };
-        Click(w->B_Visualiza);
+        Click(f.imprime ? w->B_Imprime : w->B_Visualiza);
     } else {
         const Field field = LookupField(w, f.kind);
         if (field.check)
@@ -218,6 +221,7 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
     if (!f.serverText) {
         EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
+        EXPECT_EQ(modal.modalWindows, std::vector<QString>{QStringLiteral("F_Preview")});
         ASSERT_TRUE(w->Q_Expedicao->Active());
         EXPECT_FALSE(w->Q_Expedicao->IsEmpty());
         EXPECT_TRUE(w->Q_ResumoAbate->Active());
@@ -243,7 +247,6 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
     // The fault gone, both buttons run the print handler to its end again: a
     // panel whose report is empty says so.
     Lift(w);
-    modal.SetMode(ScriptedModal::Strict);
     ForgetMessages();
     if (w->cbOp->isChecked())
         Click(w->cbOp);
