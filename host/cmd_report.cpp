@@ -243,6 +243,7 @@ int runReport(const QStringList& args) {
     }
 }
 
-HostCommand command{"report", "print the shipping report's statements or rows", &runReport};
+HostCommand command{
+    "report", "the shipping report without the window: statements, rows, PDF or text", &runReport};
 
 } // namespace
