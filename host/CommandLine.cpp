@@ -64,7 +64,6 @@ QString paragraphs(const QString& text) {
 void Print(FILE* out, const QString& text) {
     const QByteArray bytes = EncodeFileName(text);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    std::fflush(out);
 }
 
 CommandLine::CommandLine(const char* command, const char* synopsis, const char* description)
