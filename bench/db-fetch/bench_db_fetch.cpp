@@ -247,6 +247,6 @@ int main() {
         memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.2fx", ratio);
-    bench::Verdict("db-fetch", figure, "≤ 1.5x");
-    return 0;
+    bench::Verdict("db-fetch", figure, "≤ 1.25x");
+    return ratio <= 1.25 && memory <= 2 * rawMiB ? 0 : 1;
 }

@@ -282,5 +282,5 @@ int main(int argc, char** argv) {
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.2fx%s", worst, allMatch ? "" : " (results differ)");
     bench::Verdict("oracle-dialect", figure, "<= 1.15x");
-    return allMatch ? 0 : 1;
+    return allMatch && worst <= 1.15 ? 0 : 1;
 }

@@ -536,8 +536,8 @@ int main(int argc, char** argv) {
     // The two PDFs carry the same texts (the print time is the same minute).
     const QString engineText = pdfText(engineFile);
     const QString floorText = pdfText(floorFile);
-    std::printf("same texts in both PDFs: %s (%lld characters)\n",
-                !engineText.isEmpty() && engineText == floorText ? "yes" : "NO",
+    const bool sameTexts = !engineText.isEmpty() && engineText == floorText;
+    std::printf("same texts in both PDFs: %s (%lld characters)\n", sameTexts ? "yes" : "NO",
                 static_cast<long long>(engineText.size()));
 
     // The same report held page by page in the viewer.
@@ -557,5 +557,7 @@ int main(int argc, char** argv) {
     bench::Verdict("report-pdf-memory", figure, "≤ 300 MB");
     std::snprintf(figure, sizeof figure, "%.2fx", engine.cpu / floor.cpu);
     bench::Verdict("report-pdf", figure, "≤ 1.3x");
-    return 0;
+    return sameTexts && enginePages == floorPages && peak <= 300 && engine.cpu <= 1.3 * floor.cpu
+               ? 0
+               : 1;
 }

@@ -6,8 +6,10 @@
 // 2. The version-1 analytic statement of the biggest packing list, assembled,
 //    translated and run through the database layer with every field of every
 //    row read, against the same query written by hand for SQLite
-//    (bench/sample-db/analytic_sqlite.sql) run directly on SQLite: best of 5
-//    each; both must give the same number of rows.
+//    (bench/sample-db/analytic_sqlite.sql: the same grouping, sums, order and
+//    traceability mask) prepared and run directly on SQLite: best of 5 each,
+//    each run preparing, stepping and reading every value; both must give the
+//    same rows, value for value.
 // 3. For reference: the synthetic statement and the slaughter-lot summary.
 //
 // Last line: "report-queries: <ratio>x (goal <= 2x)".
@@ -22,6 +24,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -29,22 +32,49 @@ namespace {
 
 const QString kAlias = QStringLiteral("Data_Base");
 
-// Every field of every row, as a window's layout reads them.
-int readAll(db::TQuery& query) {
-    int rows = 0;
-    qsizetype sink = 0;
-    for (query.First(); !query.Eof(); query.Next()) {
-        for (int i = 0; i < query.FieldCount(); ++i)
-            sink += query.Fields(i).AsString().size();
-        ++rows;
-    }
-    return sink >= 0 ? rows : -1;
+// One row's values as text, the same for both sides: NULL as "N", numbers as
+// doubles to 12 significant digits, dates as seconds of the wall clock, texts
+// as they are.
+QString numberText(double v) {
+    return QString::number(v, 'g', 12);
 }
 
-int runStatement(const AssembledStatement& statement, double& seconds) {
+// Every field of every row, as a window's layout reads them; the rows as text,
+// sorted (rows that the ORDER BY leaves tied may come in either order).
+QStringList readAll(db::TQuery& query) {
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList row;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const db::TField& f = query.Fields(i);
+            if (f.IsNull()) {
+                row << QStringLiteral("N");
+                continue;
+            }
+            switch (f.DataType()) {
+            case db::FieldType::Integer:
+            case db::FieldType::Float:
+                row << numberText(f.AsFloat());
+                break;
+            case db::FieldType::Date:
+            case db::FieldType::DateTime:
+                row << QString::number(f.AsDateTime().toSecsSinceEpoch());
+                break;
+            default:
+                row << f.AsString();
+                break;
+            }
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList runStatement(const AssembledStatement& statement, double& seconds) {
     db::TQuery query;
     query.SetDatabaseName(kAlias);
-    int rows = 0;
+    QStringList rows;
     seconds = bench::BestSeconds(5, [&] {
         ApplyStatement(statement, query);
         query.Open();
@@ -54,37 +84,71 @@ int runStatement(const AssembledStatement& statement, double& seconds) {
     return rows;
 }
 
-int runHandWritten(const QString& path, qint64 packingList, double& seconds) {
+// The server's traceability mask routine, as a plain SQLite function.
+void applyMask(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto text = [](sqlite3_value* v) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
+    };
+    const QByteArray out =
+        oracle::server::ApplyTraceabilityMask(text(argv[0]), text(argv[1])).toUtf8();
+    sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// The hand-written statement, prepared, bound, stepped and its rows read as
+// the other side's are, every run.
+QStringList runHandWritten(const QString& path, qint64 packingList, double& seconds) {
     QFile file(QStringLiteral(ANALYTIC_SQL));
     file.open(QIODevice::ReadOnly);
     const QByteArray sql = file.readAll();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "hand-written statement: %s\n", sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return -1;
-    }
-    int rows = 0;
+    sqlite3_create_function(db, "apply_mask", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            applyMask, nullptr, nullptr);
+    QStringList rows;
+    bool failed = false;
     seconds = bench::BestSeconds(5, [&] {
-        sqlite3_reset(st);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "hand-written statement: %s\n", sqlite3_errmsg(db));
+            failed = true;
+            return;
+        }
         sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, ":EMPRESA"), 1);
         sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":USUARIO"), "DEMO", -1,
                           SQLITE_STATIC);
         sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":SEQ_ROM"), packingList);
-        rows = 0;
-        qsizetype sink = 0;
+        rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                sink += sqlite3_column_bytes(st, i);
-            ++rows;
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_NULL:
+                    row << QStringLiteral("N");
+                    break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    row << numberText(sqlite3_column_double(st, i));
+                    break;
+                default:
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                        sqlite3_column_bytes(st, i));
+                    break;
+                }
+            }
+            rows << row.join(QLatin1Char('|'));
         }
-        if (sink < 0)
-            rows = -1;
+        rows.sort();
+        sqlite3_finalize(st);
     });
-    sqlite3_finalize(st);
     sqlite3_close(db);
+    if (failed)
+        rows = {QStringLiteral("(failed)")};
     return rows;
 }
 
@@ -154,23 +218,34 @@ int main() {
         panel.pickerCompany = panel.listCompany = 1;
         panel.romaneio = {true, double(packingList)};
         double oracleSeconds = 0, sqliteSeconds = 0, seconds = 0;
-        const int rows = runStatement(AssembleShippingStatement(panel), oracleSeconds);
-        const int handRows = runHandWritten(path, packingList, sqliteSeconds);
-        std::printf("analytic statement, packing list %lld (%lld boxes): %d rows in %.2f ms; "
-                    "hand-written SQLite: %d rows in %.2f ms\n",
-                    static_cast<long long>(packingList), static_cast<long long>(boxes), rows,
-                    oracleSeconds * 1000, handRows, sqliteSeconds * 1000);
-        if (rows != handRows) {
+        const QStringList rows = runStatement(AssembleShippingStatement(panel), oracleSeconds);
+        const QStringList handRows = runHandWritten(path, packingList, sqliteSeconds);
+        std::printf("analytic statement, packing list %lld (%lld boxes): %lld rows in %.2f ms; "
+                    "hand-written SQLite: %lld rows in %.2f ms\n",
+                    static_cast<long long>(packingList), static_cast<long long>(boxes),
+                    static_cast<long long>(rows.size()), oracleSeconds * 1000,
+                    static_cast<long long>(handRows.size()), sqliteSeconds * 1000);
+        if (rows.isEmpty() || rows != handRows) {
             std::fprintf(stderr, "the two statements disagree on the rows\n");
+            for (qsizetype i = 0; i < std::min(rows.size(), handRows.size()); ++i)
+                if (rows[i] != handRows[i]) {
+                    std::fprintf(stderr, "  statement:    %s\n  hand-written: %s\n",
+                                 qPrintable(rows[i]), qPrintable(handRows[i]));
+                    break;
+                }
+            bench::Verdict("report-queries", "results differ", "<= 2x");
             return 1;
         }
 
         ShippingPanelState synthetic = panel;
         synthetic.printType = ShippingPanelState::PrintType::Sintetico;
-        const int syntheticRows = runStatement(AssembleShippingStatement(synthetic), seconds);
-        std::printf("synthetic statement: %d rows in %.2f ms\n", syntheticRows, seconds * 1000);
-        const int summaryRows = runStatement(AssembleSlaughterSummary(panel), seconds);
-        std::printf("slaughter-lot summary: %d rows in %.2f ms\n", summaryRows, seconds * 1000);
+        const auto syntheticRows =
+            runStatement(AssembleShippingStatement(synthetic), seconds).size();
+        std::printf("synthetic statement: %lld rows in %.2f ms\n",
+                    static_cast<long long>(syntheticRows), seconds * 1000);
+        const auto summaryRows = runStatement(AssembleSlaughterSummary(panel), seconds).size();
+        std::printf("slaughter-lot summary: %lld rows in %.2f ms\n",
+                    static_cast<long long>(summaryRows), seconds * 1000);
         std::printf("peak memory %.0f MiB\n", bench::PeakResidentMiB());
 
         const double ratio = oracleSeconds / sqliteSeconds;

@@ -221,6 +221,13 @@ TEST(Schema, ReportJoinsRunOnIndexes) {
         QStringLiteral("/bench/sample-db/analytic_sqlite.sql"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QString analytic = QString::fromUtf8(file.readAll());
+    // The hand-written statement prints the traceability code through the
+    // server's mask routine, which the benchmark registers; for the plan any
+    // function of that name will do.
+    sqlite3_create_function(
+        db, "apply_mask", 2, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, v[1]); }, nullptr,
+        nullptr);
     const QString summary =
         QStringLiteral("SELECT v.DATA_IMPRESSA, v.DATA_ABATE_LOTE_ENTRADA, v.NUMERO_LOTE, v.ORIGEM,"
                        " MIN(v.DATA_VALIDADE) OVER (), MAX(v.DATA_VALIDADE) OVER ()"
