@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sqlite3.h>
 #include <string>
@@ -688,6 +689,21 @@ void numKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// An aggregate's state in the memory SQLite keeps for it per group (zeroed
+// when first asked for; null when the group has none and create is false).
+// SQLite aligns that memory to 8 bytes only, and a Number needs 16: the state
+// starts at the first address fit for it.
+template <typename State>
+State* aggregateState(sqlite3_context* ctx, bool create) {
+    constexpr int size = static_cast<int>(sizeof(State) + alignof(State) - 1);
+    void* raw = sqlite3_aggregate_context(ctx, create ? size : 0);
+    if (!raw)
+        return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (address + alignof(State) - 1) & ~(alignof(State) - 1);
+    return reinterpret_cast<State*>(aligned);
+}
+
 // SUM and AVG, exact; usable as window functions too.
 struct SumState {
     Number total;
@@ -698,7 +714,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        auto* s = aggregateState<SumState>(ctx, true);
         if (!s)
             return;
         s->total = s->total + decimalOf(argv[0]);
@@ -710,7 +726,7 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        auto* s = aggregateState<SumState>(ctx, true);
         if (!s)
             return;
         s->total = s->total - decimalOf(argv[0]);
@@ -720,7 +736,7 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void sumValue(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<SumState>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -730,7 +746,7 @@ void sumValue(sqlite3_context* ctx) {
 
 void avgValue(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<SumState>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -749,7 +765,7 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
+        auto* s = aggregateState<ExtremeState>(ctx, true);
         if (!s)
             return;
         const Number x = decimalOf(argv[0]);
@@ -762,7 +778,7 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void extremeFinal(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<ExtremeState>(ctx, false);
         if (!s || !s->any)
             sqlite3_result_null(ctx);
         else
