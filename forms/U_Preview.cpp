@@ -5,20 +5,27 @@
 #include "forms/Glyphs.h"
 #include "forms/NumEdit.h"
 #include "report/Report.h"
+#include "report/Thumbnails.h"
 #include "report/Viewer.h"
 #include "ui/Dispatch.h"
+#include "ui/Language.h"
+#include "ui/Modal.h"
 #include "ui/SpeedButton.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSettings>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <climits>
 
@@ -100,6 +107,45 @@ const char* const kZoomItems[] = {"Largura da Página",
                                   "75%",
                                   "100%",
                                   "150%"};
+
+// Texts added to the window, translated through the language dispatcher.
+constexpr char kContext[] = "TF_Preview";
+constexpr char kLocalizar[] = "Localizar ...";
+constexpr char kLocalizarProxima[] = "Localizar próxima";
+constexpr char kLocalizarAnterior[] = "Localizar anterior";
+constexpr char kMiniaturas[] = "Miniaturas";
+constexpr char kExportarPdf[] = "Exportar PDF ...";
+constexpr char kExportarPlanilha[] = "Exportar planilha ...";
+constexpr char kLocalizarRotulo[] = "Localizar:";
+constexpr char kAnteriorDica[] = "Ocorrência anterior (Shift+F3)";
+constexpr char kProximaDica[] = "Próxima ocorrência (F3)";
+constexpr char kFecharDica[] = "Fechar a busca (Esc)";
+constexpr char kStatusOcorrencia[] = "Página %1: %2 de %3";
+constexpr char kStatusNenhuma[] = "Nenhuma ocorrência de \"%1\".";
+constexpr char kTituloPdf[] = "Exportar PDF";
+constexpr char kFiltroPdf[] = "Arquivos PDF (*.pdf)";
+constexpr char kTituloPlanilha[] = "Exportar planilha";
+constexpr char kFiltroPlanilha[] =
+    "Planilhas do Excel (*.xlsx);;Texto separado por ponto e vírgula (*.csv)";
+constexpr char kGravado[] = "Arquivo gravado: %1";
+
+// Where the window keeps whether the thumbnails are shown.
+QSettings previewSettings() {
+    return QSettings(QStringLiteral("Expedicao"), QStringLiteral("Expedicao"));
+}
+const QString kThumbnailsKey = QStringLiteral("Visualizacao/Miniaturas");
+
+QToolButton* searchButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (arrow != Qt::NoArrow)
+        button->setArrowType(arrow);
+    else
+        button->setText(QStringLiteral("✕"));
+    return button;
+}
 
 } // namespace
 
@@ -207,6 +253,34 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
 
     ppViewer1 = new report::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    Thumbnails = new report::ThumbnailPane(ppViewer1, this);
+    Thumbnails->setVisible(previewSettings().value(kThumbnailsKey, true).toBool());
+
+    // The search bar, under the page while a search is open.
+    SearchBar = new QFrame(this);
+    SearchBar->setObjectName(QStringLiteral("SearchBar"));
+    L_Localizar = new QLabel(QString::fromUtf8(kLocalizarRotulo), SearchBar);
+    L_Localizar->setObjectName(QStringLiteral("L_Localizar"));
+    E_Localizar = new QLineEdit(SearchBar);
+    E_Localizar->setObjectName(QStringLiteral("E_Localizar"));
+    E_Localizar->setFixedWidth(220);
+    E_Localizar->setClearButtonEnabled(true);
+    B_LocalizarAnterior = searchButton(SearchBar, "B_LocalizarAnterior", Qt::UpArrow);
+    B_LocalizarAnterior->setToolTip(QString::fromUtf8(kAnteriorDica));
+    B_LocalizarProximo = searchButton(SearchBar, "B_LocalizarProximo", Qt::DownArrow);
+    B_LocalizarProximo->setToolTip(QString::fromUtf8(kProximaDica));
+    B_FechaLocalizar = searchButton(SearchBar, "B_FechaLocalizar", Qt::NoArrow);
+    B_FechaLocalizar->setToolTip(QString::fromUtf8(kFecharDica));
+    auto* searchLayout = new QHBoxLayout(SearchBar);
+    searchLayout->setContentsMargins(4, 2, 4, 2);
+    searchLayout->setSpacing(4);
+    searchLayout->addWidget(L_Localizar);
+    searchLayout->addWidget(E_Localizar);
+    searchLayout->addWidget(B_LocalizarAnterior);
+    searchLayout->addWidget(B_LocalizarProximo);
+    searchLayout->addStretch();
+    searchLayout->addWidget(B_FechaLocalizar);
+    SearchBar->hide();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -225,7 +299,13 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
     window->setSpacing(0);
     window->addWidget(ToolBar1);
     window->addWidget(edge);
-    window->addWidget(ppViewer1, 1);
+    auto* pages = new QHBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(Thumbnails);
+    pages->addWidget(ppViewer1, 1);
+    window->addLayout(pages, 1);
+    window->addWidget(SearchBar);
     window->addWidget(Panel1);
 
     // The context menu of the whole window; its shortcuts work anywhere in it.
@@ -238,6 +318,22 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
                             QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = menuItem(this, PopupMenu1, "Zoom1", QStringLiteral("Zoom"),
                      QKeySequence(Qt::CTRL | Qt::Key_Z));
+    N2 = separator(this, PopupMenu1, "N2");
+    Localizar1 = menuItem(this, PopupMenu1, "Localizar1", QString::fromUtf8(kLocalizar),
+                          QKeySequence(Qt::CTRL | Qt::Key_F));
+    LocalizarProximo1 = menuItem(this, PopupMenu1, "LocalizarProximo1",
+                                 QString::fromUtf8(kLocalizarProxima), QKeySequence(Qt::Key_F3));
+    LocalizarAnterior1 =
+        menuItem(this, PopupMenu1, "LocalizarAnterior1", QString::fromUtf8(kLocalizarAnterior),
+                 QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    Miniaturas1 = menuItem(this, PopupMenu1, "Miniaturas1", QString::fromUtf8(kMiniaturas), {});
+    Miniaturas1->setCheckable(true);
+    Miniaturas1->setChecked(!Thumbnails->isHidden());
+    N4 = separator(this, PopupMenu1, "N4");
+    ExportarPDF1 = menuItem(this, PopupMenu1, "ExportarPDF1", QString::fromUtf8(kExportarPdf), {});
+    ExportarPlanilha1 =
+        menuItem(this, PopupMenu1, "ExportarPlanilha1", QString::fromUtf8(kExportarPlanilha), {});
+    ExportarPlanilha1->setVisible(false);
     N3 = separator(this, PopupMenu1, "N3");
     Sair1 =
         menuItem(this, PopupMenu1, "Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
@@ -253,6 +349,7 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
          {static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(AdrockComboBox1),
           static_cast<QWidget*>(ppViewer1)})
         control->installEventFilter(this);
+    E_Localizar->installEventFilter(this);
 
     // Bindings of the window's definition.
     SpeedButton3->OnClick = ui::Method(this, &TF_Preview::SpeedButton3Click);
@@ -275,20 +372,92 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
                 [this](bool) { Irparapgina1Click(Irparapgina1); });
     ui::Connect(Zoom1, &QAction::triggered, this, [this](bool) { Zoom1Click(Zoom1); });
     ui::Connect(Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(Sair1); });
+
+    ui::Connect(Localizar1, &QAction::triggered, this,
+                [this](bool) { Localizar1Click(Localizar1); });
+    ui::Connect(LocalizarProximo1, &QAction::triggered, this,
+                [this](bool) { LocalizarProximo1Click(LocalizarProximo1); });
+    ui::Connect(LocalizarAnterior1, &QAction::triggered, this,
+                [this](bool) { LocalizarAnterior1Click(LocalizarAnterior1); });
+    ui::Connect(Miniaturas1, &QAction::triggered, this,
+                [this](bool) { Miniaturas1Click(Miniaturas1); });
+    ui::Connect(ExportarPDF1, &QAction::triggered, this,
+                [this](bool) { ExportarPDF1Click(ExportarPDF1); });
+    ui::Connect(ExportarPlanilha1, &QAction::triggered, this,
+                [this](bool) { ExportarPlanilha1Click(ExportarPlanilha1); });
+    ui::Connect(E_Localizar, &QLineEdit::returnPressed, this, [this] { localiza(true); });
+    ui::Connect(B_LocalizarProximo, &QToolButton::clicked, this, [this](bool) { localiza(true); });
+    ui::Connect(B_LocalizarAnterior, &QToolButton::clicked, this,
+                [this](bool) { localiza(false); });
+    ui::Connect(B_FechaLocalizar, &QToolButton::clicked, this, [this](bool) { fechaLocalizar(); });
+
+    siLang_F_Preview = new ui::TLanguageComponent(this);
+    siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
+    const std::pair<QAction*, const char*> items[] = {{Localizar1, kLocalizar},
+                                                      {LocalizarProximo1, kLocalizarProxima},
+                                                      {LocalizarAnterior1, kLocalizarAnterior},
+                                                      {Miniaturas1, kMiniaturas},
+                                                      {ExportarPDF1, kExportarPdf},
+                                                      {ExportarPlanilha1, kExportarPlanilha}};
+    for (const auto& [item, source] : items)
+        siLang_F_Preview->Add(kContext, source, [item](const QString& t) { item->setText(t); });
+    siLang_F_Preview->Add(kContext, kLocalizarRotulo,
+                          [this](const QString& t) { L_Localizar->setText(t); });
+    const std::pair<QToolButton*, const char*> hints[] = {{B_LocalizarAnterior, kAnteriorDica},
+                                                          {B_LocalizarProximo, kProximaDica},
+                                                          {B_FechaLocalizar, kFecharDica}};
+    for (const auto& [button, source] : hints)
+        siLang_F_Preview->Add(kContext, source,
+                              [button](const QString& t) { button->setToolTip(t); });
+    siLang_F_Preview->Add(kContext, kStatusOcorrencia, [this](const QString& t) {
+        statusOcorrencia_ = t;
+        ppViewer1->SetSearchTexts(statusOcorrencia_, statusNenhuma_);
+    });
+    siLang_F_Preview->Add(kContext, kStatusNenhuma, [this](const QString& t) {
+        statusNenhuma_ = t;
+        ppViewer1->SetSearchTexts(statusOcorrencia_, statusNenhuma_);
+    });
+    siLang_F_Preview->SetLangDispatcher(&ui::LangDispatcher());
+}
+
+QString TF_Preview::Texto(const char* source) const {
+    if (auto* dispatcher = siLang_F_Preview->LangDispatcher())
+        return dispatcher->Translate(kContext, source);
+    return QString::fromUtf8(source);
 }
 
 TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Execute(report::Report* Report) {
     ppViewer1->SetReport(Report);
+    ExportarPlanilha1->setVisible(bool(OnExportaPlanilha));
     ShowModal();
 }
 
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == E_Localizar &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        // Esc in the search field closes the search, not the window; Enter
+        // with Shift goes back.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress)
+                fechaLocalizar();
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::ShiftModifier) {
+            localiza(false);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
-        for (QAction* item : {Imprime1, Irparapgina1, Zoom1, Sair1})
+        for (QAction* item : {Imprime1, Irparapgina1, Zoom1, Sair1, Localizar1, LocalizarProximo1,
+                              LocalizarAnterior1})
             if (item->shortcut() == pressed)
                 return true; // not accepted: the shortcut runs
     }
@@ -440,4 +609,85 @@ void TF_Preview::Zoom1Click(QObject*) {
 }
 void TF_Preview::Sair1Click(QObject*) {
     B_Sair->Click();
+}
+
+void TF_Preview::Localizar1Click(QObject*) {
+    SearchBar->show();
+    if (E_Localizar->text().isEmpty())
+        E_Localizar->setText(ppViewer1->SearchText());
+    E_Localizar->setFocus(Qt::ShortcutFocusReason);
+    E_Localizar->selectAll();
+}
+
+void TF_Preview::LocalizarProximo1Click(QObject*) {
+    localiza(true);
+}
+
+void TF_Preview::LocalizarAnterior1Click(QObject*) {
+    localiza(false);
+}
+
+void TF_Preview::localiza(bool forward) {
+    const QString text = SearchBar->isVisible() ? E_Localizar->text() : ppViewer1->SearchText();
+    if (text.trimmed().isEmpty()) {
+        Localizar1Click(Localizar1); // nothing to look for yet: ask for it
+        return;
+    }
+    if (text != ppViewer1->SearchText() || ppViewer1->SearchHits().empty()) {
+        ppViewer1->Find(text);
+        if (!forward && !ppViewer1->SearchHits().empty())
+            ppViewer1->FindPrevious();
+    } else if (forward) {
+        ppViewer1->FindNext();
+    } else {
+        ppViewer1->FindPrevious();
+    }
+    // The field shows whether anything was found.
+    QPalette palette = E_Localizar->palette();
+    palette.setColor(QPalette::Base, ppViewer1->SearchHits().empty()
+                                         ? QColor(255, 214, 214)
+                                         : this->palette().color(QPalette::Base));
+    E_Localizar->setPalette(palette);
+}
+
+void TF_Preview::fechaLocalizar() {
+    SearchBar->hide();
+    ppViewer1->ClearSearch();
+    E_Localizar->setPalette(palette());
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::Miniaturas1Click(QObject*) {
+    const bool show = Thumbnails->isHidden();
+    Thumbnails->setVisible(show);
+    Miniaturas1->setChecked(show);
+    previewSettings().setValue(kThumbnailsKey, show);
+}
+
+void TF_Preview::ExportarPDF1Click(QObject*) {
+    ui::SaveFileRequest request;
+    request.caption = Texto(kTituloPdf);
+    request.suggestedName = QDir::home().filePath(QStringLiteral("relatorio.pdf"));
+    request.filter = Texto(kFiltroPdf);
+    request.defaultSuffix = QStringLiteral("pdf");
+    const QString file = ui::GetSaveFileName(request);
+    if (file.isEmpty())
+        return;
+    ppViewer1->SavePdf(file);
+    L_Status->setText(Texto(kGravado).arg(QDir::toNativeSeparators(file)));
+}
+
+void TF_Preview::ExportarPlanilha1Click(QObject*) {
+    if (!OnExportaPlanilha)
+        return;
+    ui::SaveFileRequest request;
+    request.caption = Texto(kTituloPlanilha);
+    request.suggestedName = QDir::home().filePath(QStringLiteral("relatorio.xlsx"));
+    request.filter = Texto(kFiltroPlanilha);
+    request.defaultSuffix = QStringLiteral("xlsx");
+    const QString file = ui::GetSaveFileName(request);
+    if (file.isEmpty())
+        return;
+    OnExportaPlanilha(file);
+    L_Status->setText(Texto(kGravado).arg(QDir::toNativeSeparators(file)));
 }

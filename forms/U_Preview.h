@@ -4,20 +4,25 @@
 #include "ui/Form.h"
 
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QToolButton;
 class TNumEdit;
 
 namespace ui {
+class TLanguageComponent;
 class TSpeedButton;
 } // namespace ui
 
 namespace report {
 class Report;
+class ThumbnailPane;
 class Viewer;
 } // namespace report
 
@@ -29,6 +34,12 @@ class Viewer;
 //
 // The report renders once per showing, when the page field first gets the
 // focus (it is the first control that takes it, so as the window opens).
+//
+// Beyond the page buttons: a pane of page thumbnails at the left (hidden and
+// shown from the context menu, the choice remembered), a text search bar
+// under the page (Ctrl+F, F3 and Shift+F3 for the next and previous hit),
+// and the context menu's exports: the pages shown to a PDF file and, when the
+// caller hands an exporter over, the report's rows to a spreadsheet.
 class TF_Preview : public ui::Form {
     Q_OBJECT
 public:
@@ -66,6 +77,29 @@ public:
     QAction* N3;
     QAction* Sair1;
 
+    // Added to the window's own components.
+    report::ThumbnailPane* Thumbnails;
+    QWidget* SearchBar;
+    QLabel* L_Localizar;
+    QLineEdit* E_Localizar;
+    QToolButton* B_LocalizarAnterior;
+    QToolButton* B_LocalizarProximo;
+    QToolButton* B_FechaLocalizar;
+    QAction* N2;
+    QAction* Localizar1;
+    QAction* LocalizarProximo1;
+    QAction* LocalizarAnterior1;
+    QAction* Miniaturas1;
+    QAction* N4;
+    QAction* ExportarPDF1;
+    QAction* ExportarPlanilha1;
+    ui::TLanguageComponent* siLang_F_Preview;
+
+    // Writes the report's rows to a spreadsheet file (XLSX, or CSV for a name
+    // ending in .csv). Set by the caller; "Exportar planilha ..." shows only
+    // with one.
+    std::function<void(const QString& fileName)> OnExportaPlanilha;
+
     // Handlers bound by the window's definition.
     void SpeedButton3Click(QObject* Sender);
     void SpeedButton4Click(QObject* Sender);
@@ -83,6 +117,12 @@ public:
     void Irparapgina1Click(QObject* Sender);
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
+    void Localizar1Click(QObject* Sender);
+    void LocalizarProximo1Click(QObject* Sender);
+    void LocalizarAnterior1Click(QObject* Sender);
+    void Miniaturas1Click(QObject* Sender);
+    void ExportarPDF1Click(QObject* Sender);
+    void ExportarPlanilha1Click(QObject* Sender);
 
 protected:
     void FormShow() override;
@@ -92,6 +132,14 @@ private:
     // Whether the report has been rendered into the viewer since the window
     // was last shown.
     bool Executed = false;
+    // Runs the search of the field's text when it differs from the one in
+    // force, else moves to the next or previous hit.
+    void localiza(bool forward);
+    void fechaLocalizar();
+    QString statusOcorrencia_ = QStringLiteral("Página %1: %2 de %3");
+    QString statusNenhuma_ = QStringLiteral("Nenhuma ocorrência de \"%1\".");
+    // A text of this window in the active language.
+    QString Texto(const char* source) const;
 };
 
 // The preview window of the report being shown, while there is one.

@@ -103,4 +103,75 @@
         <translation>Close the window</translation>
     </message>
 </context>
+<context>
+    <name>TF_Preview</name>
+    <message>
+        <source>Localizar ...</source>
+        <translation>Find ...</translation>
+    </message>
+    <message>
+        <source>Localizar próxima</source>
+        <translation>Find next</translation>
+    </message>
+    <message>
+        <source>Localizar anterior</source>
+        <translation>Find previous</translation>
+    </message>
+    <message>
+        <source>Miniaturas</source>
+        <translation>Thumbnails</translation>
+    </message>
+    <message>
+        <source>Exportar PDF ...</source>
+        <translation>Export PDF ...</translation>
+    </message>
+    <message>
+        <source>Exportar planilha ...</source>
+        <translation>Export spreadsheet ...</translation>
+    </message>
+    <message>
+        <source>Localizar:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Ocorrência anterior (Shift+F3)</source>
+        <translation>Previous match (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Próxima ocorrência (F3)</source>
+        <translation>Next match (F3)</translation>
+    </message>
+    <message>
+        <source>Fechar a busca (Esc)</source>
+        <translation>Close the search (Esc)</translation>
+    </message>
+    <message>
+        <source>Página %1: %2 de %3</source>
+        <translation>Page %1: %2 of %3</translation>
+    </message>
+    <message>
+        <source>Nenhuma ocorrência de &quot;%1&quot;.</source>
+        <translation>No match for &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Exportar PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Arquivos PDF (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Exportar planilha</source>
+        <translation>Export spreadsheet</translation>
+    </message>
+    <message>
+        <source>Planilhas do Excel (*.xlsx);;Texto separado por ponto e vírgula (*.csv)</source>
+        <translation>Excel spreadsheets (*.xlsx);;Semicolon-separated text (*.csv)</translation>
+    </message>
+    <message>
+        <source>Arquivo gravado: %1</source>
+        <translation>File saved: %1</translation>
+    </message>
+</context>
 </TS>

@@ -103,4 +103,75 @@
         <translation>Cierre la ventana</translation>
     </message>
 </context>
+<context>
+    <name>TF_Preview</name>
+    <message>
+        <source>Localizar ...</source>
+        <translation>Buscar ...</translation>
+    </message>
+    <message>
+        <source>Localizar próxima</source>
+        <translation>Buscar siguiente</translation>
+    </message>
+    <message>
+        <source>Localizar anterior</source>
+        <translation>Buscar anterior</translation>
+    </message>
+    <message>
+        <source>Miniaturas</source>
+        <translation>Miniaturas</translation>
+    </message>
+    <message>
+        <source>Exportar PDF ...</source>
+        <translation>Exportar PDF ...</translation>
+    </message>
+    <message>
+        <source>Exportar planilha ...</source>
+        <translation>Exportar hoja de cálculo ...</translation>
+    </message>
+    <message>
+        <source>Localizar:</source>
+        <translation>Buscar:</translation>
+    </message>
+    <message>
+        <source>Ocorrência anterior (Shift+F3)</source>
+        <translation>Coincidencia anterior (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Próxima ocorrência (F3)</source>
+        <translation>Siguiente coincidencia (F3)</translation>
+    </message>
+    <message>
+        <source>Fechar a busca (Esc)</source>
+        <translation>Cerrar la búsqueda (Esc)</translation>
+    </message>
+    <message>
+        <source>Página %1: %2 de %3</source>
+        <translation>Página %1: %2 de %3</translation>
+    </message>
+    <message>
+        <source>Nenhuma ocorrência de &quot;%1&quot;.</source>
+        <translation>Ninguna coincidencia de &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Exportar PDF</source>
+        <translation>Exportar PDF</translation>
+    </message>
+    <message>
+        <source>Arquivos PDF (*.pdf)</source>
+        <translation>Archivos PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Exportar planilha</source>
+        <translation>Exportar hoja de cálculo</translation>
+    </message>
+    <message>
+        <source>Planilhas do Excel (*.xlsx);;Texto separado por ponto e vírgula (*.csv)</source>
+        <translation>Hojas de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)</translation>
+    </message>
+    <message>
+        <source>Arquivo gravado: %1</source>
+        <translation>Archivo grabado: %1</translation>
+    </message>
+</context>
 </TS>

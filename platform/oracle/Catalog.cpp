@@ -145,6 +145,9 @@ void Catalog::load() {
 
 void Catalog::loadColumns(CatalogTable& table) {
     table.columns.clear();
+    table.uniqueKeys.clear();
+    QString integerKey;
+    int keyColumns = 0;
     const QString sql = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.stored));
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -156,6 +159,12 @@ void Catalog::loadColumns(CatalogTable& table) {
             c.name = c.stored.toUpper();
             const QString declared = columnText(s, 2).toUpper();
             c.type = TypeOfDeclared(declared);
+            c.notNull = sqlite3_column_int(s, 3) != 0;
+            // An INTEGER PRIMARY KEY is the rowid itself, which no index lists.
+            if (sqlite3_column_int(s, 5) > 0 && declared == QLatin1String("INTEGER"))
+                integerKey = c.stored;
+            if (sqlite3_column_int(s, 5) > 0)
+                ++keyColumns;
             const int open = declared.indexOf(QLatin1Char('('));
             const int close = declared.indexOf(QLatin1Char(')'), open + 1);
             if (open > 0 && close > open) {
@@ -173,8 +182,12 @@ void Catalog::loadColumns(CatalogTable& table) {
         }
     }
     sqlite3_finalize(s);
-    if (!table.view)
+    if (!table.view) {
+        if (!integerKey.isEmpty() && keyColumns == 1)
+            table.uniqueKeys.push_back({integerKey});
+        loadUniqueKeys(table);
         return;
+    }
     // Types recorded when the view was created through the dialect.
     const CatalogTable* meta = nullptr;
     if (auto it = tables_.constFind(QString::fromLatin1(kViewColumnsTable));
@@ -198,6 +211,47 @@ void Catalog::loadColumns(CatalogTable& table) {
                 c.type = type;
     }
     sqlite3_finalize(s);
+}
+
+void Catalog::loadUniqueKeys(CatalogTable& table) {
+    auto prepare = [&](const QString& sql) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &st,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return static_cast<sqlite3_stmt*>(nullptr);
+        }
+        return st;
+    };
+    // seq, name, unique, origin, partial
+    sqlite3_stmt* list = prepare(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(table.stored)));
+    if (!list)
+        return;
+    QStringList indexes;
+    while (sqlite3_step(list) == SQLITE_ROW)
+        if (sqlite3_column_int(list, 2) != 0 && sqlite3_column_int(list, 4) == 0)
+            indexes << columnText(list, 1);
+    sqlite3_finalize(list);
+    for (const QString& index : indexes) {
+        // seqno, cid, name, desc, coll, key
+        sqlite3_stmt* info = prepare(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index)));
+        if (!info)
+            continue;
+        std::vector<QString> key;
+        bool usable = true;
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            if (sqlite3_column_int(info, 5) == 0)
+                continue; // the rowid the index entries carry
+            if (sqlite3_column_int(info, 1) < 0 ||
+                columnText(info, 4).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                usable = false; // an expression, or a collation = does not use
+            key.push_back(columnText(info, 2));
+        }
+        sqlite3_finalize(info);
+        if (usable && !key.empty())
+            table.uniqueKeys.push_back(key);
+    }
 }
 
 const CatalogTable* Catalog::Find(const QString& name) {

@@ -27,6 +27,7 @@ struct CatalogColumn {
     int precision = 0;
     int scale = -1;
     int length = 0;
+    bool notNull = false; // declared NOT NULL (SQLite enforces it)
 };
 
 struct CatalogTable {
@@ -35,6 +36,10 @@ struct CatalogTable {
     bool view = false;
     bool temporary = false; // a table of the session's own (TEMP)
     std::vector<CatalogColumn> columns;
+    // Column sets no two rows share, each as the stored column names: the
+    // primary key and every complete unique index that compares its columns
+    // binary (NULLs aside, which no equality matches).
+    std::vector<std::vector<QString>> uniqueKeys;
     const CatalogColumn* Find(const QString& column) const;
 };
 
@@ -67,6 +72,7 @@ private:
     int schemaVersion(sqlite3_stmt* stmt);
     void load();
     void loadColumns(CatalogTable& table);
+    void loadUniqueKeys(CatalogTable& table);
 
     sqlite3* db_;
     sqlite3_stmt* mainVersion_ = nullptr;

@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sqlite3.h>
 #include <string>
+#include <type_traits>
 
 namespace ora {
 
@@ -688,6 +690,22 @@ void numKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// The state of an aggregate, in the memory SQLite keeps for it. SQLite zeroes
+// that memory and aligns it to 8 bytes only, while the states hold 128-bit
+// numbers: the state goes at the first suitably aligned address of a block one
+// alignment longer (the same address at every call, as the block stays put).
+// A zeroed state is a valid one (zero, nothing seen).
+template <class T>
+T* aggregateState(sqlite3_context* ctx, bool create) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    void* raw = sqlite3_aggregate_context(ctx, create ? int(sizeof(T) + alignof(T)) : 0);
+    if (!raw)
+        return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t mask = alignof(T) - 1;
+    return reinterpret_cast<T*>((address + mask) & ~mask);
+}
+
 // SUM and AVG, exact; usable as window functions too.
 struct SumState {
     Number total;
@@ -698,7 +716,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        auto* s = aggregateState<SumState>(ctx, true);
         if (!s)
             return;
         s->total = s->total + decimalOf(argv[0]);
@@ -710,7 +728,7 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+        auto* s = aggregateState<SumState>(ctx, true);
         if (!s)
             return;
         s->total = s->total - decimalOf(argv[0]);
@@ -720,7 +738,7 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void sumValue(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<SumState>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -730,7 +748,7 @@ void sumValue(sqlite3_context* ctx) {
 
 void avgValue(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<SumState>(ctx, false);
         if (!s || s->count == 0)
             sqlite3_result_null(ctx);
         else
@@ -749,7 +767,7 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return;
-        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, sizeof(ExtremeState)));
+        auto* s = aggregateState<ExtremeState>(ctx, true);
         if (!s)
             return;
         const Number x = decimalOf(argv[0]);
@@ -762,7 +780,7 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void extremeFinal(sqlite3_context* ctx) {
     guarded(ctx, [&] {
-        auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
+        auto* s = aggregateState<ExtremeState>(ctx, false);
         if (!s || !s->any)
             sqlite3_result_null(ctx);
         else

@@ -4,6 +4,7 @@
 #include "oracle/OraValue.h"
 #include "oracle/Parser.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -108,11 +109,27 @@ TE columnValue(const Col& c, QString sql) {
     return t;
 }
 
+// The translated body of an inline view that is a plain join of tables
+// (SELECT ... FROM tables WHERE conditions, nothing grouped, numbered, ordered
+// or windowed): what an outer join to it needs to join its tables one by one.
+struct PlainBody {
+    struct Table {
+        QString emitAlias;
+        QString fromSql;
+        const CatalogTable* table = nullptr;
+    };
+    std::vector<Table> tables; // in written order
+    QStringList conds;         // the WHERE conjuncts
+    QStringList items;         // the select list's expressions, in output order
+};
+
 struct Source {
     FromItem* item = nullptr;
-    QString alias;  // Oracle alias (alias, else the table's own name)
-    QString schema; // schema part of the table name when written
-    QString table;  // table part
+    const CatalogTable* catalog = nullptr;  // a table or view of the catalog
+    std::shared_ptr<const PlainBody> plain; // an inline view's body, when plain
+    QString alias;                          // Oracle alias (alias, else the table's own name)
+    QString schema;                         // schema part of the table name when written
+    QString table;                          // table part
     bool hasAlias = false;
     QString emitAlias;
     QString fromSql; // "\"KORVU_VEN.PEDIDO\"" or "(SELECT ...)"
@@ -127,6 +144,9 @@ struct Scope {
     Scope* parent = nullptr;
     std::vector<Source> sources;
     bool aggregate = false;
+    // Column references to replace once the block's text is complete: by
+    // emitted alias, then column name, the text that stands for the column.
+    QHash<QString, QHash<QString, QString>> replaced;
 };
 
 struct Conjunct {
@@ -177,6 +197,82 @@ QString quote(const QString& name) {
     QString s = name;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Reads the quoted name starting at sql[i] ('"'); moves i past it.
+QString readQuoted(const QString& sql, qsizetype& i) {
+    QString name;
+    for (++i; i < sql.size(); ++i) {
+        if (sql[i] == QLatin1Char('"')) {
+            if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        name += sql[i];
+    }
+    return name;
+}
+
+// Walks the text of a translated statement: for every qualified reference
+// "A"."c" (outside string literals) calls visit(A, c) and puts in its place
+// what visit returns, or leaves it when that is null. The translation writes
+// every column it qualifies this way and gives every alias its own name, so
+// a qualifier names one table of the statement.
+QString visitReferences(const QString& sql,
+                        const std::function<QString(const QString&, const QString&)>& visit) {
+    QString out;
+    out.reserve(sql.size());
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype start = i;
+            for (++i; i < sql.size(); ++i)
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            out += QStringView(sql).mid(start, i - start);
+            continue;
+        }
+        if (c != QLatin1Char('"')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        const QString qualifier = readQuoted(sql, i);
+        if (i + 1 < sql.size() && sql[i] == QLatin1Char('.') && sql[i + 1] == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            const QString column = readQuoted(sql, j);
+            const QString replacement = visit(qualifier, column);
+            if (!replacement.isNull()) {
+                out += replacement;
+                i = j;
+                continue;
+            }
+        }
+        out += QStringView(sql).mid(start, i - start);
+    }
+    return out;
+}
+
+// The qualifiers the column references of a translated text use.
+QSet<QString> qualifiersOf(const QString& sql) {
+    QSet<QString> used;
+    visitReferences(sql, [&](const QString& q, const QString&) {
+        used.insert(q);
+        return QString();
+    });
+    return used;
 }
 
 QString literal(const QString& text) {
@@ -291,7 +387,8 @@ private:
     struct SelectOut {
         QString sql;
         std::vector<Col> cols;
-        bool limited = false; // ends with LIMIT
+        bool limited = false;                   // ends with LIMIT
+        std::shared_ptr<const PlainBody> plain; // when asked for and the block is plain
     };
 
     ParsedStatement& p_;
@@ -304,6 +401,7 @@ private:
     bool queryOutput_ = false; // the statement is a query: its numbers go out to the caller
     QSet<QString> usedAliases_;
     QSet<QString> routineSet_;
+    bool wantPlain_ = false; // the next block is an inline view's body: say whether it is plain
 
     // --- errors -------------------------------------------------------------
 
@@ -815,7 +913,10 @@ private:
         Source src;
         src.item = f;
         if (f->sub) {
+            wantPlain_ = f->sub->block && f->sub->orderBy.empty();
             SelectOut so = select(f->sub, nullptr, false);
+            wantPlain_ = false;
+            src.plain = so.plain;
             src.alias = f->alias;
             src.hasAlias = !f->alias.isEmpty();
             src.emitAlias = uniqueAlias(f->alias.isEmpty() ? QStringLiteral("V") : f->alias);
@@ -839,6 +940,7 @@ private:
                 {QStringLiteral("DUMMY"), QStringLiteral("DUMMY"), OraType::Text, nullptr});
             return src;
         }
+        src.catalog = t;
         src.fromSql = quote(t->stored);
         for (const CatalogColumn& c : t->columns)
             src.cols.push_back(tableColumn(c));
@@ -903,6 +1005,8 @@ private:
     }
 
     SelectOut block(QueryBlock* b, Scope* outer, bool top, const std::vector<OrderItem>& orderBy) {
+        const bool wantPlain = wantPlain_;
+        wantPlain_ = false; // not for the blocks inside this one
         Scope scope;
         scope.parent = outer;
         bool ansi = false;
@@ -1041,10 +1145,15 @@ private:
             c.scope = &scope;
             const TE t = expr(g, c);
             // SQLite reads a whole number there as a column position; Oracle
-            // groups by the constant.
+            // groups by the constant. Any other key goes under a unary plus:
+            // the same value and collation, but SQLite no longer walks an
+            // index of the column in key order to group (a scan of the whole
+            // table where the WHERE has a far narrower index to use), and
+            // sorts the few rows it finds instead, as Oracle's hash grouping
+            // would.
             groups << (t.literal && t.type == OraType::Number
                            ? QStringLiteral("(%1 + 0)").arg(t.sql)
-                           : t.sql);
+                           : QStringLiteral("+(%1)").arg(t.sql));
             groupSet.insert(t.sql);
         }
         QString having;
@@ -1162,9 +1271,195 @@ private:
             sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
+        if (!scope.replaced.isEmpty())
+            sql = visitReferences(sql, [&](const QString& q, const QString& c) {
+                const auto it = scope.replaced.constFind(q);
+                return it == scope.replaced.constEnd() ? QString() : it->value(c);
+            });
         out.sql = sql;
         out.limited = !limit.isEmpty();
+        if (wantPlain && !ansi && !b->distinct && b->groupBy.empty() && !b->having &&
+            !scope.aggregate && limit.isEmpty() && orderBy.empty() && scope.replaced.isEmpty()) {
+            auto plain = std::make_shared<PlainBody>();
+            bool ok = true;
+            for (const Source& src : scope.sources) {
+                ok = ok && src.catalog && !src.catalog->view && !src.outer;
+                if (ok)
+                    plain->tables.push_back({src.emitAlias, src.fromSql, src.catalog});
+            }
+            for (const Item& it : items) {
+                ok = ok && rowIndependent(it.expr);
+                plain->items << it.te.sql;
+            }
+            ok = ok && (!b->where || rowIndependent(b->where));
+            plain->conds = where;
+            if (ok)
+                out.plain = plain;
+        }
         return out;
+    }
+
+    // True when the expression's value for a row depends on that row alone:
+    // no analytic function and no ROWNUM (subqueries are their own queries).
+    static bool rowIndependent(const Expr* e) {
+        if (!e)
+            return true;
+        if (e->kind == EK::Call && e->over)
+            return false;
+        if (e->kind == EK::Name && e->name.parts.size() == 1 && !e->name.quoted[0] &&
+            e->name.parts[0] == QLatin1String("ROWNUM"))
+            return false;
+        for (const Expr* a : e->args)
+            if (!rowIndependent(a))
+                return false;
+        return rowIndependent(e->caseOperand) && rowIndependent(e->elseExpr);
+    }
+
+    // An outer join to a plain inline view, written as outer joins to its
+    // tables, so that SQLite looks its rows up through the join instead of
+    // building the whole view first (what Oracle does when it merges the
+    // view). Sound only when the view gives each row of its first table at
+    // most one row: every further table is reached through one of its
+    // unique keys from the tables before it. Then
+    //   LEFT JOIN (SELECT e FROM T1, T2 ... WHERE c) V ON j(V)
+    // gives the same rows as
+    //   LEFT JOIN T1 ON j AND EXISTS (SELECT 1 FROM T2' ... WHERE c)
+    //   LEFT JOIN T2 ON <T1 found> AND <T2's key = ...> ...
+    // with V's columns read as CASE WHEN <T1 not found> THEN NULL ELSE e END:
+    // the EXISTS keeps exactly the T1 rows the view has, and the keys find,
+    // for each, the one row of each further table the EXISTS found. j may
+    // use only columns computed from T1. Returns the joins, or nothing when
+    // the view is not of that kind (it is then joined as it is).
+    QString joinedTableByTable(Scope& scope, const Source& s) {
+        const PlainBody& body = *s.plain;
+        const int n = static_cast<int>(body.tables.size());
+        if (n < 2 || body.items.size() != static_cast<qsizetype>(s.cols.size()))
+            return {};
+        const PlainBody::Table& first = body.tables[0];
+        // T1's row is there when a column it never leaves empty is not NULL.
+        QString present;
+        for (const CatalogColumn& c : first.table->columns)
+            if (c.notNull) {
+                present = quote(first.emitAlias) + QLatin1Char('.') + quote(c.stored);
+                break;
+            }
+        if (present.isEmpty())
+            return {};
+        QSet<QString> later;
+        for (int i = 1; i < n; ++i)
+            later.insert(body.tables[i].emitAlias);
+
+        // The join condition, on T1 alone.
+        QHash<QString, QString> direct, guarded;
+        for (size_t k = 0; k < s.cols.size(); ++k) {
+            const QString& e = body.items[static_cast<qsizetype>(k)];
+            direct.insert(s.cols[k].sqlName, QLatin1Char('(') + e + QLatin1Char(')'));
+            guarded.insert(
+                s.cols[k].sqlName,
+                QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL ELSE %2 END)").arg(present, e));
+        }
+        QStringList on;
+        for (const QString& c : s.on) {
+            bool onFirst = true;
+            const QString t = visitReferences(c, [&](const QString& q, const QString& col) {
+                if (q != s.emitAlias)
+                    return QString();
+                const QString e = direct.value(col);
+                onFirst = onFirst && !e.isNull() && !qualifiersOf(e).intersects(later);
+                return e;
+            });
+            if (!onFirst)
+                return {};
+            on << t;
+        }
+
+        // Each further table through a unique key, from the tables placed before it.
+        static const QRegularExpression equality(QStringLiteral(
+            R"re(^\("((?:[^"]|"")+)"\."((?:[^"]|"")+)" = "((?:[^"]|"")+)"\."((?:[^"]|"")+)"\)$)re"));
+        struct Edge {
+            QString alias, column, from; // alias.column = from.(something)
+            QString sql;
+        };
+        std::vector<Edge> edges;
+        for (const QString& c : body.conds) {
+            const QRegularExpressionMatch m = equality.match(c);
+            if (!m.hasMatch())
+                continue;
+            auto unq = [](QString x) {
+                return x.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            };
+            edges.push_back({unq(m.captured(1)), unq(m.captured(2)), unq(m.captured(3)), c});
+            edges.push_back({unq(m.captured(3)), unq(m.captured(4)), unq(m.captured(1)), c});
+        }
+        QSet<QString> placed{first.emitAlias};
+        std::vector<int> order;
+        std::vector<QStringList> keyConds(n);
+        std::vector<bool> done(n, false);
+        done[0] = true;
+        for (int round = 1; round < n; ++round) {
+            int next = -1;
+            for (int i = 1; i < n && next < 0; ++i) {
+                if (done[i])
+                    continue;
+                const PlainBody::Table& t = body.tables[i];
+                for (const std::vector<QString>& key : t.table->uniqueKeys) {
+                    QStringList conds;
+                    for (const QString& k : key)
+                        for (const Edge& e : edges)
+                            if (e.alias == t.emitAlias && e.column == k &&
+                                placed.contains(e.from)) {
+                                conds << e.sql;
+                                break;
+                            }
+                    if (conds.size() == static_cast<qsizetype>(key.size())) {
+                        next = i;
+                        keyConds[i] = conds;
+                        break;
+                    }
+                }
+            }
+            if (next < 0)
+                return {};
+            done[next] = true;
+            placed.insert(body.tables[next].emitAlias);
+            order.push_back(next);
+        }
+
+        // The EXISTS reads the further tables under aliases of its own.
+        QHash<QString, QString> renamed;
+        QStringList from;
+        for (int i = 1; i < n; ++i) {
+            const QString a = uniqueAlias(body.tables[i].emitAlias);
+            renamed.insert(body.tables[i].emitAlias, a);
+            from << body.tables[i].fromSql + QStringLiteral(" AS ") + quote(a);
+        }
+        QString exists = QStringLiteral("EXISTS (SELECT 1 FROM ") + from.join(QStringLiteral(", "));
+        if (!body.conds.isEmpty()) {
+            const QString conds =
+                visitReferences(balanced(body.conds, QStringLiteral(" AND ")),
+                                [&](const QString& q, const QString& col) {
+                                    const auto it = renamed.constFind(q);
+                                    if (it == renamed.constEnd())
+                                        return QString();
+                                    return quote(*it) + QLatin1Char('.') + quote(col);
+                                });
+            exists += QStringLiteral(" WHERE ") + conds;
+        }
+        exists += QLatin1Char(')');
+        on << exists;
+
+        QString joins = QStringLiteral(" LEFT JOIN ") + first.fromSql + QStringLiteral(" AS ") +
+                        quote(first.emitAlias) + QStringLiteral(" ON ") +
+                        on.join(QStringLiteral(" AND "));
+        for (int i : order) {
+            const PlainBody::Table& t = body.tables[i];
+            joins += QStringLiteral(" LEFT JOIN ") + t.fromSql + QStringLiteral(" AS ") +
+                     quote(t.emitAlias) + QStringLiteral(" ON ") + present +
+                     QStringLiteral(" IS NOT NULL AND ") +
+                     keyConds[i].join(QStringLiteral(" AND "));
+        }
+        scope.replaced.insert(s.emitAlias, guarded);
+        return joins;
     }
 
     QString fromClause(Scope& scope, const QStringList& joinSql, bool ansi, QStringList& where) {
@@ -1215,9 +1510,12 @@ private:
                     continue;
                 placed[i] = true;
                 progress = true;
-                parts << QStringLiteral(" LEFT JOIN ") + s.fromSql + QStringLiteral(" AS ") +
-                             quote(s.emitAlias) + QStringLiteral(" ON ") +
-                             s.on.join(QStringLiteral(" AND "));
+                const QString tables = s.plain ? joinedTableByTable(scope, s) : QString();
+                parts << (!tables.isEmpty()
+                              ? tables
+                              : QStringLiteral(" LEFT JOIN ") + s.fromSql + QStringLiteral(" AS ") +
+                                    quote(s.emitAlias) + QStringLiteral(" ON ") +
+                                    s.on.join(QStringLiteral(" AND ")));
                 break;
             }
             if (!remaining)

@@ -13,7 +13,36 @@ namespace report {
 
 namespace {
 constexpr int kDeadSpace = 30; // pixels around the page
+
+// A text as the search compares it: accents dropped, letter case folded.
+// `origin` receives, for every character of the result, the index of the
+// character of `text` it came from, so that a hit maps back onto the page.
+QString foldForSearch(QStringView text, std::vector<int>& origin) {
+    QString folded;
+    folded.reserve(text.size());
+    origin.clear();
+    origin.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            folded += c.toCaseFolded();
+            origin.push_back(int(i));
+            continue;
+        }
+        const QString decomposed = QString(c).normalized(QString::NormalizationForm_KD);
+        for (const QChar part : decomposed) {
+            if (part.category() == QChar::Mark_NonSpacing)
+                continue;
+            for (const QChar f : QString(part).toCaseFolded()) {
+                folded += f;
+                origin.push_back(int(i));
+            }
+        }
+    }
+    return folded;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------- scroll box
 
@@ -112,6 +141,7 @@ void Viewer::SetReport(Report* report) {
 }
 
 void Viewer::Clear() {
+    ClearSearch();
     pages_.clear();
     current_ = -1;
     updateScrollBars();
@@ -120,6 +150,7 @@ void Viewer::Clear() {
 }
 
 void Viewer::startJob(const QPageLayout& layout) {
+    ClearSearch();
     pages_.clear();
     current_ = -1;
     layout_ = layout;
@@ -156,7 +187,22 @@ void Viewer::setStatus(const QString& status) {
     emit StatusChange();
 }
 
+void Viewer::SetSearchTexts(const QString& hit, const QString& none) {
+    searchHitFormat_ = hit;
+    searchNoneFormat_ = none;
+    if (!searchText_.isEmpty())
+        updateStatus();
+}
+
 void Viewer::updateStatus() {
+    if (!searchText_.isEmpty() && hits_.empty() && !pages_.empty()) {
+        setStatus(searchNoneFormat_.arg(searchText_));
+        return;
+    }
+    if (currentHit_ >= 0 && hits_[currentHit_].page == current_) {
+        setStatus(searchHitFormat_.arg(current_ + 1).arg(currentHit_ + 1).arg(hits_.size()));
+        return;
+    }
     if (pages_.empty())
         setStatus(QStringLiteral("Nenhuma página."));
     else
@@ -278,7 +324,169 @@ void Viewer::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(pageRect.adjusted(0, 0, -1, -1));
     painter.setClipRect(pageRect);
-    renderer_->Paint(painter, *pages_[current_], scale(), pageRect.topLeft());
+    const double s = scale();
+    renderer_->Paint(painter, *pages_[current_], s, pageRect.topLeft());
+
+    // Search hits of this page: all of them marked, the current one stronger.
+    auto first = std::lower_bound(hits_.begin(), hits_.end(), current_,
+                                  [](const SearchHit& h, int page) { return h.page < page; });
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (auto it = first; it != hits_.end() && it->page == current_; ++it) {
+        const QRectF r(pageRect.left() + it->dots.x() * s, pageRect.top() + it->dots.y() * s,
+                       std::max(2.0, it->dots.width() * s), it->dots.height() * s);
+        const bool isCurrent = (it - hits_.begin()) == currentHit_;
+        painter.fillRect(r, isCurrent ? QColor(255, 140, 0, 120) : QColor(255, 230, 0, 110));
+        if (isCurrent) {
+            painter.setPen(QPen(QColor(220, 90, 0), 1));
+            painter.drawRect(r.adjusted(-1, -1, 1, 1));
+        }
+    }
+}
+
+QSize Viewer::PageDots(int index) const {
+    if (index < 0 || index >= PageCount())
+        return {};
+    return QSize(pages_[index]->width, pages_[index]->height);
+}
+
+void Viewer::PaintPage(QPainter& painter, int index, double scale, QPointF origin) const {
+    if (index < 0 || index >= PageCount())
+        return;
+    renderer_->Paint(painter, *pages_[index], scale, origin);
+}
+
+// ---------------------------------------------------------------- search
+
+void Viewer::ClearSearch() {
+    const bool had = !searchText_.isEmpty() || !hits_.empty();
+    searchText_.clear();
+    hits_.clear();
+    currentHit_ = -1;
+    if (!had)
+        return;
+    viewport()->update();
+    if (!rendering_)
+        updateStatus();
+    emit SearchChange();
+}
+
+int Viewer::Find(const QString& text) {
+    std::vector<int> origin;
+    const QString needle = foldForSearch(text, origin);
+    if (needle.trimmed().isEmpty()) {
+        ClearSearch();
+        return 0;
+    }
+    searchText_ = text;
+    hits_.clear();
+    currentHit_ = -1;
+    Measure& measure = Measure::Instance();
+    for (int p = 0; p < PageCount(); ++p) {
+        const Page& page = *pages_[p];
+        if (!page.styles)
+            continue;
+        for (const auto& line : page.TextLines()) {
+            for (const Item* item : line) {
+                const QString printed = page.PrintedText(*item);
+                const QString folded = foldForSearch(printed, origin);
+                qsizetype at = folded.indexOf(needle);
+                if (at < 0)
+                    continue;
+                const Font& font = page.styles->FontAt(item->style);
+                const double full = measure.Width(font, printed);
+                double base = item->x;
+                if (item->align == static_cast<int>(Alignment::Right))
+                    base = item->x + item->w - full;
+                else if (item->align == static_cast<int>(Alignment::Center))
+                    base = item->x + (item->w - full) / 2;
+                for (; at >= 0; at = folded.indexOf(needle, at + needle.size())) {
+                    const int begin = origin[at];
+                    const int end = origin[at + needle.size() - 1] + 1;
+                    const double x0 = base + measure.Width(font, QStringView(printed).left(begin));
+                    const double x1 = base + measure.Width(font, QStringView(printed).left(end));
+                    hits_.push_back({p, QRect(int(x0), item->y, int(x1 - x0 + 0.5), item->h)});
+                }
+            }
+        }
+    }
+    if (hits_.empty()) {
+        viewport()->update();
+        updateStatus();
+        emit SearchChange();
+        return 0;
+    }
+    auto from = std::lower_bound(hits_.begin(), hits_.end(), std::max(current_, 0),
+                                 [](const SearchHit& h, int page) { return h.page < page; });
+    showHit(from == hits_.end() ? 0 : int(from - hits_.begin()));
+    return int(hits_.size());
+}
+
+bool Viewer::FindNext() {
+    if (hits_.empty())
+        return false;
+    // From a page the user went to since, the first hit from there on.
+    if (currentHit_ < 0 || hits_[currentHit_].page != current_) {
+        auto from = std::upper_bound(hits_.begin(), hits_.end(), current_ - 1,
+                                     [](int page, const SearchHit& h) { return page < h.page; });
+        showHit(from == hits_.end() ? 0 : int(from - hits_.begin()));
+        return true;
+    }
+    showHit((currentHit_ + 1) % int(hits_.size()));
+    return true;
+}
+
+bool Viewer::FindPrevious() {
+    if (hits_.empty())
+        return false;
+    const int n = int(hits_.size());
+    if (currentHit_ < 0 || hits_[currentHit_].page != current_) {
+        // The last hit before the end of the page shown.
+        auto to = std::upper_bound(hits_.begin(), hits_.end(), current_,
+                                   [](int page, const SearchHit& h) { return page < h.page; });
+        showHit(to == hits_.begin() ? n - 1 : int(to - hits_.begin()) - 1);
+        return true;
+    }
+    showHit((currentHit_ + n - 1) % n);
+    return true;
+}
+
+void Viewer::showHit(int index) {
+    currentHit_ = index;
+    const SearchHit& hit = hits_[index];
+    if (hit.page != current_)
+        showPage(hit.page);
+    // Scrolled so that the hit is in view, a third down the client area when
+    // it has to move.
+    const double s = scale();
+    const int top = kDeadSpace + int(hit.dots.y() * s);
+    const int bottom = kDeadSpace + int(hit.dots.bottom() * s);
+    QScrollBar* v = verticalScrollBar();
+    if (top < v->value() || bottom > v->value() + viewport()->height())
+        v->setValue(top - viewport()->height() / 3);
+    QScrollBar* h = horizontalScrollBar();
+    const int left = kDeadSpace + int(hit.dots.x() * s);
+    const int right = kDeadSpace + int(hit.dots.right() * s);
+    if (h->maximum() > 0 && (left < h->value() || right > h->value() + viewport()->width()))
+        h->setValue(left - viewport()->width() / 3);
+    viewport()->update();
+    updateStatus();
+    emit SearchChange();
+}
+
+void Viewer::SavePdf(const QString& fileName) {
+    if (pages_.empty())
+        throw EReportError(QStringLiteral("Não há páginas para gravar."));
+    PdfDevice device(fileName);
+    device.StartJob(layout_);
+    try {
+        for (const auto& page : pages_)
+            device.ReceivePage(*page);
+        device.PageCountKnown(PageCount());
+        device.EndJob();
+    } catch (...) {
+        device.CancelJob();
+        throw;
+    }
 }
 
 bool Viewer::Print() {

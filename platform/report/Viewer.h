@@ -13,11 +13,14 @@
 
 #include <QAbstractScrollArea>
 #include <QPageLayout>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 
 namespace report {
@@ -102,9 +105,46 @@ public:
     // Drops the pages.
     void Clear();
 
+    // Writes the pages shown, as they are, to a PDF file through the PDF
+    // device (the file appears only when complete). Fails with EReportError
+    // when there are no pages or the file cannot be written.
+    void SavePdf(const QString& fileName);
+
+    // Draws page `index` (0-based) with its top left corner at `origin`,
+    // `scale` device pixels per dot; nothing for a page that does not exist.
+    void PaintPage(QPainter& painter, int index, double scale, QPointF origin = {}) const;
+    // Size of a page in dots (1/1200 inch).
+    QSize PageDots(int index) const;
+
+    // Text search over every page, ignoring letter case and accents ("acao"
+    // finds "AÇÃO"). Hits are ordered page by page in reading order.
+    struct SearchHit {
+        int page = 0; // 0-based
+        QRect dots;   // the matched text on the page, in dots
+    };
+    // Finds every hit of `text` and goes to the first one on or after the
+    // page shown (wrapping to the start). Returns the number of hits; an empty
+    // text clears the search.
+    int Find(const QString& text);
+    // The next or previous hit, wrapping around the report; false when
+    // there is none.
+    bool FindNext();
+    bool FindPrevious();
+    void ClearSearch();
+    // The status texts of the search: a hit on the page shown ("Página %1: %2
+    // de %3": page, hit, hits) and no hit at all ("Nenhuma ocorrência de
+    // \"%1\"."), for a window that translates them.
+    void SetSearchTexts(const QString& hit, const QString& none);
+    const QString& SearchText() const { return searchText_; }
+    const std::vector<SearchHit>& SearchHits() const { return hits_; }
+    // 0-based index of the current hit, -1 without one.
+    int CurrentHit() const { return currentHit_; }
+
 signals:
     void PageChange();
     void StatusChange();
+    // The search's hits or its current hit changed.
+    void SearchChange();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -124,6 +164,7 @@ private:
     QSize pageDots() const;
     void updateScrollBars();
     void updateStatus();
+    void showHit(int index);
 
     QPointer<Report> report_;
     std::vector<std::unique_ptr<Page>> pages_;
@@ -135,6 +176,11 @@ private:
     ScrollBox scrollBox_;
     std::unique_ptr<PageRenderer> renderer_;
     bool rendering_ = false;
+    QString searchText_;
+    std::vector<SearchHit> hits_;
+    int currentHit_ = -1;
+    QString searchHitFormat_ = QStringLiteral("Página %1: %2 de %3");
+    QString searchNoneFormat_ = QStringLiteral("Nenhuma ocorrência de \"%1\".");
 };
 
 } // namespace report

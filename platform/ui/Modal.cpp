@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -90,6 +91,22 @@ QtModalHandler& realHandler() {
 ModalHandler* g_handler = nullptr;
 
 } // namespace
+
+QString ModalHandler::SaveFileName(const SaveFileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.suggestedName,
+                       request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString GetSaveFileName(const SaveFileRequest& request) {
+    return Modal().SaveFileName(request);
+}
 
 ModalHandler& Modal() {
     return g_handler ? *g_handler : realHandler();

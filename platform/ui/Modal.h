@@ -47,6 +47,14 @@ struct MessageRequest {
     int buttons = mbOK;
 };
 
+// A file dialog that asks where to save.
+struct SaveFileRequest {
+    QString caption;
+    QString suggestedName; // a path or a bare file name
+    QString filter;        // "PDF (*.pdf)"
+    QString defaultSuffix; // "pdf": added when the name typed has none
+};
+
 // Everything modal goes through one object: message boxes and modal windows.
 // The real one runs Qt dialogs and modal event loops; tests install a scripted
 // one that answers without a person.
@@ -57,6 +65,8 @@ public:
     virtual int MessageBox(const MessageRequest& request) = 0;
     // Shows the window modally and returns its ModalResult once it closes.
     virtual int ShowModal(Form& form) = 0;
+    // The file name chosen in a save dialog; empty when the user cancels.
+    virtual QString SaveFileName(const SaveFileRequest& request);
 };
 
 // The handler in force: the one installed, else the real one.
@@ -70,6 +80,8 @@ ModalHandler* SetModalHandler(ModalHandler* handler);
 int MessageDlg(const QString& text, MsgIcon icon, int buttons, const QString& caption = {});
 // A plain message box with one OK button and no icon.
 void ShowMessage(const QString& text);
+// A save dialog through the seam; empty when cancelled.
+QString GetSaveFileName(const SaveFileRequest& request);
 
 // Standard captions and button texts of message boxes; the language layer
 // replaces these to translate them.

@@ -1,5 +1,6 @@
 #include "C_RExpedicao.h"
 
+#include "ShippingExport.h"
 #include "ShippingLayouts.h"
 #include "ShippingPickLists.h"
 #include "ShippingQueries.h"
@@ -597,5 +598,9 @@ void TCF_RExpedicao::ExecutaSaida(QObject* Sender, const ShippingPanelState& sta
     // fails: the failure goes on to the error presenter.
     std::unique_ptr<TF_Preview> preview(new TF_Preview(this));
     F_Preview = preview.get();
+    const ShippingLayout layout = Report;
+    preview->OnExportaPlanilha = [this, layout](const QString& fileName) {
+        ExportaPlanilha(Layouts(), layout, *Q_Expedicao, *Q_ResumoAbate, fileName);
+    };
     preview->Execute(&relatorio);
 }

@@ -943,3 +943,56 @@ void ShippingLayouts::ppHeaderBand2BeforePrint() {
     d->loadLogo(d->ppSintetico.ComponentByName<report::Image>(QStringLiteral("ppImage2")));
     d->fillSummary(d->sinteticoSummary);
 }
+
+std::vector<ShippingColumn> ShippingLayouts::Colunas(ShippingLayout layout) {
+    const bool v1 = d->version == Version::V1;
+    report::Report& rep = Report(layout);
+    std::vector<ShippingColumn> columns;
+    QString heading;
+    auto add = [&](const auto& table) {
+        for (const Column& c : table) {
+            if ((v1 ? c.w1 : c.w2) == 0)
+                continue;
+            if (c.headingName)
+                heading = rep.ComponentByName<report::Label>(s(c.headingName)).Caption();
+            const auto& field = rep.ComponentByName<report::DataComponent>(s(c.fieldName));
+            if (!field.Visible())
+                continue;
+            const ShippingColumn::Kind kind =
+                c.print == Print::Weight ? ShippingColumn::Kind::Weight
+                : c.print == Print::Date ? ShippingColumn::Kind::Date
+                                         : ShippingColumn::Kind::Plain;
+            columns.push_back({heading, field.DataField(), kind});
+        }
+    };
+    if (layout == ShippingLayout::Analitico)
+        add(kAnaliticoColumns);
+    else
+        add(kSinteticoColumns);
+    return columns;
+}
+
+std::vector<std::pair<QString, QString>>
+ShippingLayouts::ResumoDoFiltro(ShippingLayout layout) const {
+    const ShippingPanelState& painel = d->painel;
+    std::vector<std::pair<QString, QString>> rows;
+    for (const SummaryRow& r : kSummaryLeft) {
+        if (r.analyticOnly && layout != ShippingLayout::Analitico)
+            continue;
+        const QString caption =
+            r.caption ? s(r.caption) : (painel.TeamMode() ? s("Equipe:") : s("Região:"));
+        rows.emplace_back(caption, r.value(painel));
+    }
+    for (const RangeRow& r : kSummaryRight) {
+        QString value;
+        if (r.single) {
+            value = r.single(painel);
+        } else {
+            const ShippingPanelState::DateRange& range = painel.*r.range;
+            if (range.ticked)
+                value = date(true, range.start) + QStringLiteral(" a ") + date(true, range.end);
+        }
+        rows.emplace_back(s(r.caption), value);
+    }
+    return rows;
+}

@@ -3,7 +3,10 @@
 #include "ShippingPanelState.h"
 #include "ShippingStatements.h"
 
+#include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class TQuery;
@@ -11,6 +14,15 @@ class TQuery;
 namespace report {
 class Report;
 }
+
+// A detail column of a layout as it prints now: its heading, its field and
+// how the field prints.
+struct ShippingColumn {
+    enum class Kind { Plain, Weight, Date };
+    QString heading;
+    QString field;
+    Kind kind = Kind::Plain;
+};
 
 // The two printed layouts of a shipping report window: the analytic report
 // ppAnalitico (one line per shipped box, grouped by order, product line,
@@ -65,6 +77,15 @@ public:
     // Version 1's production-date headings: 1 "Data Produção", 0
     // "Desossa/Embalagem". Version 2's headings are fixed.
     void cxColunaPropertiesChange(int coluna);
+
+    // The detail columns of a layout as the last AplicaChaves set them, left
+    // to right: only those the version prints, under their printed headings
+    // (a column without its own heading takes the one it prints under).
+    std::vector<ShippingColumn> Colunas(ShippingLayout layout);
+    // The page header's filter summary for the panel of the last AplicaChaves:
+    // caption and value, left column first, as the header prints them (a date
+    // range as one text, "01/03/2024 a 31/03/2024").
+    std::vector<std::pair<QString, QString>> ResumoDoFiltro(ShippingLayout layout) const;
 
     // The panel the band handlers read: the one the last AplicaChaves got.
     const ShippingPanelState& Painel() const;

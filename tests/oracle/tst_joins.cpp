@@ -152,4 +152,123 @@ TEST_F(OuterJoins, AnsiJoinsPassThrough) {
     EXPECT_EQ(Lines(r), (QStringList{QStringLiteral("10|João Motorista"), "11|-", "12|-"}));
 }
 
+// An outer join to an inline view over several tables: joined table by table
+// when each further table of the view is reached through a unique key (SQLite
+// would otherwise build the whole view for every run), as it is otherwise; the
+// same rows either way. Lots 1-7 of a slaughter chain: lot 1 has a traced
+// quarter, 2 an untraced one, 3 none, 4 one of another product, 5 two, 6 one
+// whose slaughter record is missing, 7 one of each product.
+class OuterJoinedViews : public OracleTest {
+protected:
+    void SetUp() override {
+        OracleTest::SetUp();
+        Raw(QStringLiteral(R"(
+CREATE TABLE "KORVU_PCP.LOTE_ENTRADA"(ID_LOTE_ENTRADA NUMBER(10) NOT NULL PRIMARY KEY);
+CREATE TABLE "KORVU_PCP.QUARTEIO"(ID_QUARTEIO NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_REGISTRO_ABATE NUMBER(12) NOT NULL, ID_LOTE_ENTRADA NUMBER(12), SEQUENCIAL_PRODUTO NUMBER(8) NOT NULL);
+CREATE INDEX "KORVU_PCP.QUARTEIO_IX1" ON "KORVU_PCP.QUARTEIO"(ID_LOTE_ENTRADA);
+CREATE TABLE "KORVU_PEC.REGISTRO_ABATE"(ID_REGISTRO_ABATE NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_LOTE_ABATE NUMBER(10) NOT NULL, DATA_ABATE DATE NOT NULL);
+CREATE TABLE "KORVU_PEC.LOTE_ABATE"(ID_LOTE_ABATE NUMBER(10) NOT NULL PRIMARY KEY, RASTREADO NUMBER(1));
+CREATE TABLE "KORVU_VEN.PRODUTO"(SEQUENCIAL_PRODUTO NUMBER(8) NOT NULL PRIMARY KEY, TIPO_CLASSIFICACAO VARCHAR2(5));
+CREATE TABLE "KORVU_PCP.QUARTEIO_NOTA"(ID_NOTA NUMBER(10) NOT NULL PRIMARY KEY, ID_QUARTEIO NUMBER(12),
+    TIPO VARCHAR2(1), TEXTO VARCHAR2(20));
+CREATE TABLE "KORVU_VEN.PRECO"(SEQUENCIAL_PRODUTO NUMBER(8) NOT NULL, TABELA NUMBER(4) NOT NULL,
+    PRECO NUMBER(10,2), PRIMARY KEY (SEQUENCIAL_PRODUTO, TABELA));
+INSERT INTO "KORVU_PCP.LOTE_ENTRADA" VALUES (1), (2), (3), (4), (5), (6), (7);
+INSERT INTO "KORVU_VEN.PRODUTO" VALUES (1, 'CCO'), (2, 'DES');
+INSERT INTO "KORVU_PEC.LOTE_ABATE" VALUES (10, 1), (11, 0);
+INSERT INTO "KORVU_PEC.REGISTRO_ABATE" VALUES (100, 10, %1), (101, 11, %2);
+INSERT INTO "KORVU_PCP.QUARTEIO" VALUES (1000, 100, 1, 1), (1001, 101, 2, 1), (1003, 100, 4, 2),
+    (1004, 100, 5, 1), (1005, 101, 5, 1), (1006, 999, 6, 1), (1007, 100, 7, 2), (1008, 101, 7, 1);
+INSERT INTO "KORVU_PCP.QUARTEIO_NOTA" VALUES (1, 1000, 'A', 'a1'), (2, 1000, 'B', 'b1'), (3, 1001, 'B', 'b2'),
+    (4, 1004, 'A', 'a5'), (5, 1004, 'A', 'a5bis');
+INSERT INTO "KORVU_VEN.PRECO" VALUES (1, 1, 9.5), (1, 2, 8.75);
+)")
+                .arg(Secs(2024, 3, 5))
+                .arg(Secs(2024, 3, 6)));
+    }
+};
+
+struct ViewCase {
+    const char* name;
+    const char* view;  // the inline view CCO
+    const char* where; // after LE.ID_LOTE_ENTRADA = CCO.ID_LOTE_ENTRADA(+)
+    bool tableByTable; // joined table by table rather than built whole
+    std::vector<const char*> rows;
+};
+
+TEST_F(OuterJoinedViews, SameRowsAsTheViewBuiltWhole) {
+    const char* const slaughter = R"(
+        SELECT Q.ID_LOTE_ENTRADA, LA.RASTREADO,
+               decode(LA.RASTREADO, 1, 'T' || TO_CHAR(R.DATA_ABATE, 'DDMMYY'), 'N') RASTREABILIDADE
+          FROM KORVU_PCP.QUARTEIO Q, KORVU_PEC.REGISTRO_ABATE R, KORVU_PEC.LOTE_ABATE LA, KORVU_VEN.PRODUTO P
+         WHERE R.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE
+           AND LA.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+           AND Q.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+           AND P.TIPO_CLASSIFICACAO = 'CCO')";
+    const ViewCase cases[] = {
+        // A missing match reads NULL, not the view's 'N': lot 3 has no quarter,
+        // lot 4's is of another product, lot 6's has no slaughter record.
+        {"keyed chain",
+         slaughter,
+         "",
+         true,
+         {"1|T050324", "2|N", "3|-", "4|-", "5|N", "5|T050324", "6|-", "7|N"}},
+        {"view column tested in the WHERE",
+         slaughter,
+         "AND CCO.RASTREABILIDADE IS NULL",
+         true,
+         {"3|-", "4|-", "6|-"}},
+        // The join condition reads a column of a further table of the view.
+        {"join on a further table's column",
+         slaughter,
+         "AND CCO.RASTREADO(+) = 1",
+         false,
+         {"1|T050324", "2|-", "3|-", "4|-", "5|T050324", "6|-", "7|-"}},
+        // Several notes per quarter, only the 'A' ones in the view.
+        {"further table without a unique key",
+         R"(
+            SELECT Q.ID_LOTE_ENTRADA, N.TEXTO RASTREABILIDADE
+              FROM KORVU_PCP.QUARTEIO Q, KORVU_PCP.QUARTEIO_NOTA N
+             WHERE N.ID_QUARTEIO = Q.ID_QUARTEIO AND N.TIPO = 'A')",
+         "",
+         false,
+         {"1|a1", "2|-", "3|-", "4|-", "5|a5", "5|a5bis", "6|-", "7|-"}},
+        // Only half of the price table's key is joined: two prices per product.
+        {"part of a composite key",
+         R"(
+            SELECT Q.ID_LOTE_ENTRADA, PR.PRECO RASTREABILIDADE
+              FROM KORVU_PCP.QUARTEIO Q, KORVU_VEN.PRECO PR
+             WHERE PR.SEQUENCIAL_PRODUTO = Q.SEQUENCIAL_PRODUTO)",
+         "AND LE.ID_LOTE_ENTRADA IN (1, 3)",
+         false,
+         {"1|8.75", "1|9.5", "3|-"}},
+        {"grouped view",
+         R"(
+            SELECT Q.ID_LOTE_ENTRADA, COUNT(*) RASTREABILIDADE
+              FROM KORVU_PCP.QUARTEIO Q, KORVU_VEN.PRODUTO P
+             WHERE Q.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+             GROUP BY Q.ID_LOTE_ENTRADA)",
+         "AND LE.ID_LOTE_ENTRADA IN (3, 5)",
+         false,
+         {"3|-", "5|2"}},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QStringLiteral(R"(
+            SELECT LE.ID_LOTE_ENTRADA, CCO.RASTREABILIDADE
+              FROM KORVU_PCP.LOTE_ENTRADA LE, (%1) CCO
+             WHERE LE.ID_LOTE_ENTRADA = CCO.ID_LOTE_ENTRADA(+) %2
+             ORDER BY 1, 2)")
+                                .arg(QString::fromUtf8(c.view), QString::fromUtf8(c.where));
+        QStringList expected;
+        for (const char* row : c.rows)
+            expected << QString::fromUtf8(row);
+        EXPECT_EQ(Lines(Run(sql)), expected);
+        EXPECT_EQ(!Translated(sql).contains(QStringLiteral("LEFT JOIN (SELECT")), c.tableByTable)
+            << Translated(sql).toStdString();
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@ namespace {
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The window as it first was, without the thumbnail pane beside the
+        // page (the page keys' tests count on the viewer's whole width).
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings(QStringLiteral("Expedicao"), QStringLiteral("Expedicao"))
+            .setValue(QStringLiteral("Visualizacao/Miniaturas"), false);
         s.report.SetDeviceType("Screen");
         s.report.BeforePrint = [this] { ++renders; };
     }
@@ -47,6 +53,7 @@ protected:
                         Qt::Key(key), mods);
     }
 
+    QTemporaryDir settings;
     ui::Application app;
     ScriptedModal modal;
     ShippingReport s{6, 3, 8, 30};

@@ -62,6 +62,20 @@ ScriptedModal::~ScriptedModal() {
                       << (a.text ? ": \"" + a.text->toStdString() + '"' : std::string());
     if (!scripts_.empty())
         ADD_FAILURE() << scripts_.size() << " scripted modal window(s) never shown";
+    if (!files_.empty())
+        ADD_FAILURE() << files_.size() << " scripted save dialog(s) never shown";
+}
+
+QString ScriptedModal::SaveFileName(const ui::SaveFileRequest& request) {
+    fileDialogs.push_back(request);
+    if (files_.empty()) {
+        if (mode_ == Strict)
+            ADD_FAILURE() << "unscripted save dialog: \"" << request.caption.toStdString() << '"';
+        return {};
+    }
+    QString answer = files_.front();
+    files_.pop_front();
+    return answer;
 }
 
 int ScriptedModal::MessageBox(const ui::MessageRequest& request) {

@@ -17,6 +17,7 @@
 //   modal.AnswerNext(ui::mrYes);                       // next message box: Yes
 //   modal.OnNextModal([](ui::Form& f) { ... });        // drive the next modal window
 //   modal.OnNextModal();                               // the next modal window: closed at once
+//   modal.AnswerNextFile("/tmp/a.pdf");                // next save dialog: that file ("": cancel)
 //   ... run the code under test ...
 //   EXPECT_EQ(modal.messages.at(0).text, "...");
 //
@@ -58,14 +59,18 @@ public:
     void ExpectMessage(const QString& text, int result = kFirstButton) {
         answers_.push_back({text, result});
     }
+    // The next save dialog answers this file name (empty: cancelled).
+    void AnswerNextFile(const QString& fileName) { files_.push_back(fileName); }
     // The next modal window runs the script (none: it is closed at once).
     void OnNextModal(FormScript script = {}) { scripts_.push_back(std::move(script)); }
 
     std::vector<Message> messages;
     std::vector<QString> modalWindows; // object names (or class names) of windows shown modally
+    std::vector<ui::SaveFileRequest> fileDialogs; // save dialogs shown
 
     int MessageBox(const ui::MessageRequest& request) override;
     int ShowModal(ui::Form& form) override;
+    QString SaveFileName(const ui::SaveFileRequest& request) override;
 
 private:
     struct Answer {
@@ -76,5 +81,6 @@ private:
     Mode mode_;
     std::deque<Answer> answers_;
     std::deque<FormScript> scripts_;
+    std::deque<QString> files_;
     ui::ModalHandler* previous_ = nullptr;
 };
