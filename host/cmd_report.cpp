@@ -32,6 +32,7 @@
 #include "report/Devices.h"
 #include "report/Report.h"
 #include "reports/expedicao/ShippingCommandLine.h"
+#include "reports/expedicao/ShippingExport.h"
 #include "reports/expedicao/ShippingLayouts.h"
 #include "reports/expedicao/ShippingQueries.h"
 #include "reports/expedicao/ShippingReportRoad.h"
@@ -86,8 +87,10 @@ void printRows(db::TQuery& query) {
 struct Output {
     bool sql = false;
     bool rows = false;
-    QString pdf, text;
-    bool printed() const { return !pdf.isEmpty() || !text.isEmpty(); }
+    QString pdf, text, xlsx, csv;
+    // Outputs that lay the report out (fonts, pages) and so need Qt's GUI side.
+    bool printed() const { return !pdf.isEmpty() || !text.isEmpty() || spreadsheet(); }
+    bool spreadsheet() const { return !xlsx.isEmpty() || !csv.isEmpty(); }
 };
 
 void describe(CommandLine& cl) {
@@ -100,6 +103,12 @@ void describe(CommandLine& cl) {
     cl.Add("text", "FILE",
            "write the report's printed texts to a text file (one line per printed line, pages "
            "separated by a form feed)");
+    cl.Add("xlsx", "FILE",
+           "write the report's rows to a spreadsheet: the filter summary, the rows under their "
+           "printed headings, the slaughter-lot summary on a second sheet");
+    cl.Add("csv", "FILE",
+           "write the report's rows under their printed headings to a CSV file (UTF-8, ';' "
+           "between cells, decimal comma)");
     cl.Heading("Panel");
     for (const ShippingOption& o : ShippingPanelOptions())
         cl.Add(o.name, o.valueName, o.help);
@@ -116,7 +125,7 @@ void describe(CommandLine& cl) {
 int runReport(const QStringList& args) {
     CommandLine cl("report",
                    "(--db FILE | --odbc TEXT) [--user NAME] [panel options] "
-                   "(--sql | --rows | --pdf FILE | --text FILE)",
+                   "(--sql | --rows | --pdf FILE | --text FILE | --xlsx FILE | --csv FILE)",
                    "The shipping report without the window: the panel options stand for the "
                    "window's filter panel, and the report runs the road of the window's print "
                    "button on the same session.");
@@ -131,15 +140,20 @@ int runReport(const QStringList& args) {
     output.rows = cl.IsSet(QStringLiteral("rows"));
     output.pdf = cl.Value(QStringLiteral("pdf"));
     output.text = cl.Value(QStringLiteral("text"));
-    if (int(output.sql) + int(output.rows) + int(cl.IsSet(QStringLiteral("pdf"))) +
-            int(cl.IsSet(QStringLiteral("text"))) !=
-        1)
-        return cl.UsageError(
-            QStringLiteral("give one of --sql, --rows, --pdf FILE and --text FILE"));
-    if (cl.IsSet(QStringLiteral("pdf")) && output.pdf.isEmpty())
-        return cl.UsageError(QStringLiteral("--pdf: missing value (FILE)"));
-    if (cl.IsSet(QStringLiteral("text")) && output.text.isEmpty())
-        return cl.UsageError(QStringLiteral("--text: missing value (FILE)"));
+    output.xlsx = cl.Value(QStringLiteral("xlsx"));
+    output.csv = cl.Value(QStringLiteral("csv"));
+    int outputs = int(output.sql) + int(output.rows);
+    for (const char* file : {"pdf", "text", "xlsx", "csv"}) {
+        const QString name = QString::fromLatin1(file);
+        if (!cl.IsSet(name))
+            continue;
+        ++outputs;
+        if (cl.Value(name).isEmpty())
+            return cl.UsageError(QStringLiteral("--%1: missing value (FILE)").arg(name));
+    }
+    if (outputs != 1)
+        return cl.UsageError(QStringLiteral(
+            "give one of --sql, --rows, --pdf FILE, --text FILE, --xlsx FILE and --csv FILE"));
     ShippingCommandLine panel;
     try {
         panel = ReadShippingPanel([&](const QString& name) -> std::optional<QString> {
@@ -207,8 +221,9 @@ int runReport(const QStringList& args) {
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
         const bool printed = output.printed();
-        // A file is written in one walk over the rows: those behind are let go.
-        report.SetUniDirectional(printed);
+        // A printed file is written in one walk over the rows: those behind are
+        // let go. A spreadsheet goes back to the first row after the checks.
+        report.SetUniDirectional(printed && !output.spreadsheet());
         std::unique_ptr<ShippingLayouts> layouts;
         if (printed)
             layouts = std::make_unique<ShippingLayouts>(state.version, report, summary);
@@ -223,7 +238,12 @@ int runReport(const QStringList& args) {
         }
         if (printed) {
             report::Report& layout = layouts->Prepara(state, run.choice.layout);
-            if (!output.pdf.isEmpty()) {
+            if (output.spreadsheet()) {
+                if (!output.xlsx.isEmpty())
+                    ExportaXlsx(*layouts, run.choice.layout, report, summary, output.xlsx);
+                else
+                    ExportaCsv(*layouts, run.choice.layout, report, output.csv);
+            } else if (!output.pdf.isEmpty()) {
                 report::PdfDevice device(output.pdf);
                 layout.PrintToDevice(device);
             } else {

@@ -207,3 +207,61 @@ TEST(ReportOutput, NoFileWithoutAReport) {
             << c.args.join(' ').toStdString();
     }
 }
+
+// The spreadsheet outputs hold the rows `--rows` gives for the same panel:
+// one CSV line per row (box numbers and weights as the rows have them, with a
+// decimal comma), and an XLSX whose first sheet has as many rows below its
+// headings; an empty report writes neither.
+TEST(ReportOutput, SpreadsheetsHoldTheRowsOfTheRowsCommand) {
+    QTemporaryDir dir;
+    const QStringList panel{q("--packing-list"), q("500")};
+    const ProgramOutcome rows = runReport(panel + QStringList{q("--rows")});
+    ASSERT_EQ(0, rows.exitCode) << rows.err.toStdString();
+    const QStringList lines = rows.out.split(QLatin1Char('\n'));
+    const QStringList header = lines.front().split(QLatin1Char('\t'));
+    QStringList expected; // box number;weight, as the CSV writes them
+    for (int i = 1; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        expected << cells.value(header.indexOf(q("CAIXA"))) + q(";") +
+                        QString::number(cells.value(header.indexOf(q("PESO"))).toDouble(), 'f', 3)
+                            .replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    const QString csv = dir.filePath(q("r.csv"));
+    const ProgramOutcome written = runReport(panel + QStringList{q("--csv"), csv});
+    ASSERT_EQ(0, written.exitCode) << written.err.toStdString();
+    QStringList csvLines = readText(csv).split(q("\r\n"), Qt::SkipEmptyParts);
+    if (csvLines.size() == 1)
+        csvLines = readText(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(csvLines.isEmpty());
+    const QStringList headings = csvLines.takeFirst().remove(QChar(0xFEFF)).split(q(";"));
+    const qsizetype box = headings.indexOf(q("No. Etiqueta"));
+    const qsizetype weight = headings.indexOf(q("Peso"));
+    ASSERT_GE(box, 0) << headings.join(' ').toStdString();
+    ASSERT_GE(weight, 0);
+    QStringList got;
+    for (const QString& line : csvLines) {
+        const QStringList cells = line.split(q(";"));
+        got << cells.value(box) + q(";") + cells.value(weight);
+    }
+    expected.sort();
+    got.sort();
+    EXPECT_EQ(got, expected);
+
+    const QString xlsx = dir.filePath(q("r.xlsx"));
+    const ProgramOutcome book = runReport(panel + QStringList{q("--xlsx"), xlsx});
+    ASSERT_EQ(0, book.exitCode) << book.err.toStdString();
+    const QString sheet = tool(q("unzip"), {q("-p"), xlsx, q("xl/worksheets/sheet1.xml")});
+    for (const QString& line : expected)
+        EXPECT_TRUE(sheet.contains(line.section(QLatin1Char(';'), 0, 0)) ||
+                    tool(q("unzip"), {q("-p"), xlsx, q("xl/sharedStrings.xml")})
+                        .contains(line.section(QLatin1Char(';'), 0, 0)))
+            << line.toStdString();
+
+    const QString none = dir.filePath(q("none.csv"));
+    const ProgramOutcome empty =
+        runReport({q("--v2"), q("--packing-list"), q("987654"), q("--csv"), none});
+    EXPECT_EQ(1, empty.exitCode);
+    EXPECT_FALSE(QFile::exists(none));
+}
