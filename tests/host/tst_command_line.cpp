@@ -120,7 +120,8 @@ TEST(CommandLine, MissingValuesUnknownOptionsAndStrayArguments) {
          "expedicao report: give either --db or --odbc, not both"},
         {{"report", "--db", db, "--rows", "--sql"},
          2,
-         "expedicao report: give one of --sql, --rows, --pdf FILE and --text FILE"},
+         "expedicao report: give one of --sql, --rows, --pdf FILE, --text FILE, --xlsx FILE and "
+         "--csv FILE"},
         // A password on the command line, wherever it is, is refused first
         // and never repeated.
         {{"sql", "--db", db, "--password=segredo-na-linha", "--bogus"},
