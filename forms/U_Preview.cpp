@@ -122,6 +122,11 @@ constexpr char kProximaDica[] = "Próxima ocorrência (F3)";
 constexpr char kFecharDica[] = "Fechar a busca (Esc)";
 constexpr char kStatusOcorrencia[] = "Página %1: %2 de %3";
 constexpr char kStatusNenhuma[] = "Nenhuma ocorrência de \"%1\".";
+constexpr char kStatusGerando[] = "Gerando página %1...";
+constexpr char kStatusPagina[] = "Página %1 de %2";
+constexpr char kStatusSemPaginas[] = "Nenhuma página.";
+constexpr char kStatusFalhou[] = "O relatório não pôde ser gerado.";
+constexpr char kStatusCancelado[] = "Geração do relatório cancelada.";
 constexpr char kTituloPdf[] = "Exportar PDF";
 constexpr char kFiltroPdf[] = "Arquivos PDF (*.pdf)";
 constexpr char kTituloPlanilha[] = "Exportar planilha";
@@ -409,14 +414,18 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
     for (const auto& [button, source] : hints)
         siLang_F_Preview->Add(kContext, source,
                               [button](const QString& t) { button->setToolTip(t); });
-    siLang_F_Preview->Add(kContext, kStatusOcorrencia, [this](const QString& t) {
-        statusOcorrencia_ = t;
-        ppViewer1->SetSearchTexts(statusOcorrencia_, statusNenhuma_);
-    });
-    siLang_F_Preview->Add(kContext, kStatusNenhuma, [this](const QString& t) {
-        statusNenhuma_ = t;
-        ppViewer1->SetSearchTexts(statusOcorrencia_, statusNenhuma_);
-    });
+    using Texts = report::Viewer::StatusTexts;
+    const std::pair<QString Texts::*, const char*> status[] = {
+        {&Texts::searchHit, kStatusOcorrencia}, {&Texts::searchNone, kStatusNenhuma},
+        {&Texts::generating, kStatusGerando},   {&Texts::pageOf, kStatusPagina},
+        {&Texts::noPages, kStatusSemPaginas},   {&Texts::failed, kStatusFalhou},
+        {&Texts::cancelled, kStatusCancelado}};
+    for (const auto& [text, source] : status)
+        siLang_F_Preview->Add(kContext, source, [this, text](const QString& t) {
+            Texts texts = ppViewer1->GetStatusTexts();
+            texts.*text = t;
+            ppViewer1->SetStatusTexts(texts);
+        });
     siLang_F_Preview->SetLangDispatcher(&ui::LangDispatcher());
 }
 
@@ -464,6 +473,11 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
     return ui::Form::eventFilter(watched, event);
 }
 
+void TF_Preview::FormClose(ui::CloseAction&) {
+    // Closed while the pages still arrive: the run stops at its next page.
+    ppViewer1->CancelGeneration();
+}
+
 void TF_Preview::FormShow() {
     Executed = false;
     // The viewer already starts at page width: selecting the first item in
@@ -489,8 +503,10 @@ void TF_Preview::NumEdit1Enter(QObject*) {
     if (Executed)
         return;
     if (report::Report* rep = ppViewer1->GetReport()) {
-        rep->PrintToDevices();
+        // Set first: while the pages arrive the window takes input, the focus
+        // may come back here, and the report runs once.
         Executed = true;
+        rep->PrintToDevices();
     }
 }
 
@@ -590,6 +606,11 @@ void TF_Preview::ppViewer1PageChange(QObject*) {
 
 void TF_Preview::ppViewer1StatusChange(QObject*) {
     L_Status->setText(ppViewer1->Status());
+    // Printing and exporting take the whole report: not before it is there.
+    const bool complete = !ppViewer1->Generating();
+    for (QAction* action : {Imprime1, ExportarPDF1, ExportarPlanilha1})
+        action->setEnabled(complete);
+    B_Imprime->setEnabled(complete);
 }
 
 void TF_Preview::B_ImprimeClick(QObject*) {

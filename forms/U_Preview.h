@@ -126,6 +126,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -136,8 +137,6 @@ private:
     // force, else moves to the next or previous hit.
     void localiza(bool forward);
     void fechaLocalizar();
-    QString statusOcorrencia_ = QStringLiteral("Página %1: %2 de %3");
-    QString statusNenhuma_ = QStringLiteral("Nenhuma ocorrência de \"%1\".");
     // A text of this window in the active language.
     QString Texto(const char* source) const;
 };

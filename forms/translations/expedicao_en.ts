@@ -154,6 +154,26 @@
         <translation>No match for &quot;%1&quot;.</translation>
     </message>
     <message>
+        <source>Gerando página %1...</source>
+        <translation>Generating page %1...</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Nenhuma página.</source>
+        <translation>No pages.</translation>
+    </message>
+    <message>
+        <source>O relatório não pôde ser gerado.</source>
+        <translation>The report could not be generated.</translation>
+    </message>
+    <message>
+        <source>Geração do relatório cancelada.</source>
+        <translation>Report generation cancelled.</translation>
+    </message>
+    <message>
         <source>Exportar PDF</source>
         <translation>Export PDF</translation>
     </message>

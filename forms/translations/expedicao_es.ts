@@ -154,6 +154,26 @@
         <translation>Ninguna coincidencia de &quot;%1&quot;.</translation>
     </message>
     <message>
+        <source>Gerando página %1...</source>
+        <translation>Generando página %1...</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Nenhuma página.</source>
+        <translation>Ninguna página.</translation>
+    </message>
+    <message>
+        <source>O relatório não pôde ser gerado.</source>
+        <translation>No se pudo generar el informe.</translation>
+    </message>
+    <message>
+        <source>Geração do relatório cancelada.</source>
+        <translation>Generación del informe cancelada.</translation>
+    </message>
+    <message>
         <source>Exportar PDF</source>
         <translation>Exportar PDF</translation>
     </message>

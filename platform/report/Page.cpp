@@ -89,6 +89,14 @@ void PageSpool::read(void* data, qint64 bytes) {
 }
 
 void PageSpool::Add(const Page& page) {
+    if (file_ && reading_) {
+        // The last call read a page back: writing goes on at the end.
+        if (!file_->seek(end_))
+            throw EReportError(QStringLiteral("Não foi possível guardar as páginas do relatório "
+                                              "em arquivo temporário: %1")
+                                   .arg(file_->errorString()));
+        reading_ = false;
+    }
     if (!file_) {
         auto file = std::make_unique<QTemporaryFile>();
         if (!file->open())
@@ -128,42 +136,68 @@ void PageSpool::Add(const Page& page) {
         }
         write(&index, sizeof index);
     }
+    offsets_.push_back(end_);
+    end_ = file_->pos();
     ++count_;
+}
+
+void PageSpool::readPage(int pageCount, Page& page) {
+    SpooledPage head{};
+    read(&head, sizeof head);
+    page.number = head.number;
+    page.width = head.width;
+    page.height = head.height;
+    page.styles = styles_.at(static_cast<std::size_t>(head.styles));
+    page.pageCount = pageCount;
+    page.hasPageCountMarks = head.hasMarks != 0;
+    page.items.resize(static_cast<std::size_t>(head.items));
+    read(page.items.data(), qint64(head.items) * qint64(sizeof(Item)));
+    page.text.resize(head.textLength);
+    read(page.text.data(), qint64(head.textLength) * qint64(sizeof(QChar)));
+    page.pictures.clear();
+    for (int i = 0; i < head.pictures; ++i) {
+        std::int32_t index = 0;
+        read(&index, sizeof index);
+        page.pictures.push_back(pictures_.at(static_cast<std::size_t>(index)));
+    }
+}
+
+void PageSpool::seekForReading(qint64 offset) {
+    if (!file_->flush() || !file_->seek(offset))
+        throw EReportError(QStringLiteral("Não foi possível ler as páginas do relatório do "
+                                          "arquivo temporário: %1")
+                               .arg(file_->errorString()));
+    reading_ = true;
+}
+
+void PageSpool::Read(int index, int pageCount, Page& page) {
+    if (index < 0 || index >= count_)
+        throw EReportError(QStringLiteral("Página %1 inexistente.").arg(index + 1));
+    seekForReading(offsets_[static_cast<std::size_t>(index)]);
+    readPage(pageCount, page);
 }
 
 void PageSpool::Replay(int pageCount, const std::function<void(const Page&)>& receive) {
     if (!file_ || count_ == 0)
         return;
-    if (!file_->flush() || !file_->seek(0))
-        throw EReportError(QStringLiteral("Não foi possível ler as páginas do relatório do "
-                                          "arquivo temporário: %1")
-                               .arg(file_->errorString()));
+    seekForReading(0);
     Page page;
     for (int n = 0; n < count_; ++n) {
-        SpooledPage head{};
-        read(&head, sizeof head);
-        page.number = head.number;
-        page.width = head.width;
-        page.height = head.height;
-        page.styles = styles_.at(static_cast<std::size_t>(head.styles));
-        page.pageCount = pageCount;
-        page.hasPageCountMarks = head.hasMarks != 0;
-        page.items.resize(static_cast<std::size_t>(head.items));
-        read(page.items.data(), qint64(head.items) * qint64(sizeof(Item)));
-        page.text.resize(head.textLength);
-        read(page.text.data(), qint64(head.textLength) * qint64(sizeof(QChar)));
-        page.pictures.clear();
-        for (int i = 0; i < head.pictures; ++i) {
-            std::int32_t index = 0;
-            read(&index, sizeof index);
-            page.pictures.push_back(pictures_.at(static_cast<std::size_t>(index)));
-        }
+        readPage(pageCount, page);
         receive(page);
     }
+    Clear();
+}
+
+void PageSpool::Clear() {
     file_.reset();
     pictures_.clear();
     pictureIndex_.clear();
     styles_.clear();
+    offsets_.clear();
+    offsets_.shrink_to_fit();
+    end_ = 0;
+    reading_ = false;
     count_ = 0;
 }
 

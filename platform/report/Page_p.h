@@ -92,10 +92,11 @@ public:
     std::vector<std::vector<const Item*>> TextLines() const;
 };
 
-// Pages kept on disk until a device may draw them (when they wait for the page
-// count): the display lists go to a temporary file, the pictures stay in
-// memory once each (the logo of every page is one picture). Failures writing
-// or reading the file are EReportError.
+// Pages kept on disk: until a device may draw them (when they wait for the
+// page count), or for a viewer that shows any of them at any time. The display
+// lists go to a temporary file, with only where each page starts kept in
+// memory; the pictures stay in memory once each (the logo of every page is one
+// picture). Failures writing or reading the file are EReportError.
 class PageSpool {
 public:
     PageSpool();
@@ -105,18 +106,27 @@ public:
 
     void Add(const Page& page);
     int Count() const { return count_; }
+    // Reads page `index` (0-based) back into `page`, with the page count set.
+    // Pages may still be added afterwards.
+    void Read(int index, int pageCount, Page& page);
     // Hands the pages back in their order, with the page count set; the spool
     // is empty afterwards.
     void Replay(int pageCount, const std::function<void(const Page&)>& receive);
+    void Clear();
 
 private:
     void write(const void* data, qint64 bytes);
     void read(void* data, qint64 bytes);
+    void readPage(int pageCount, Page& page);
+    void seekForReading(qint64 offset);
 
     std::unique_ptr<QFile> file_;
     std::vector<QImage> pictures_;
     QHash<qint64, int> pictureIndex_; // by QImage::cacheKey
     std::vector<std::shared_ptr<const Styles>> styles_;
+    std::vector<qint64> offsets_; // where each page starts in the file
+    qint64 end_ = 0;              // where the next page goes
+    bool reading_ = false;        // the file position is not at end_
     int count_ = 0;
 };
 

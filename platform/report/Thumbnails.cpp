@@ -28,6 +28,10 @@ ThumbnailPane::ThumbnailPane(Viewer* viewer, QWidget* parent)
     // it shows: enough to follow both.
     connect(viewer, &Viewer::StatusChange, this, &ThumbnailPane::pagesChanged);
     connect(viewer, &Viewer::PageChange, this, &ThumbnailPane::pageChanged);
+    connect(viewer, &Viewer::PagesRedrawn, this, [this] {
+        cache_.clear();
+        viewport()->update();
+    });
 }
 
 ThumbnailPane::~ThumbnailPane() = default;

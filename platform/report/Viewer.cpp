@@ -1,9 +1,12 @@
 #include "report/Viewer.h"
 
+#include "core/Exception.h"
 #include "report/Devices.h"
 #include "report/Page_p.h"
 #include "report/PrintDialog_p.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +16,10 @@ namespace report {
 
 namespace {
 constexpr int kDeadSpace = 30; // pixels around the page
+constexpr std::size_t kCachedPages = 6;
+// While pages arrive, how often the viewer lets the application paint and
+// take input.
+constexpr int kResponsiveMs = 50;
 
 // A text as the search compares it: accents dropped, letter case folded.
 // `origin` receives, for every character of the result, the index of the
@@ -86,6 +93,13 @@ public:
         if (viewer_)
             viewer_->endJob(true);
     }
+    // The first page shows before the last one is laid out; the page count
+    // reaches the pages shown when it is known.
+    bool TakesPageCountLate() const override { return true; }
+    void PageCountKnown(int pages) override {
+        if (viewer_)
+            viewer_->pageCountKnown(pages);
+    }
     void CancelJob() override {
         if (viewer_)
             viewer_->endJob(false);
@@ -117,6 +131,8 @@ Viewer::Viewer(QWidget* parent)
 }
 
 Viewer::~Viewer() {
+    // A run still filling this viewer (the window closed under it) stops at
+    // its next page: its device sees the viewer gone.
     if (report_ && report_->viewer_ == this)
         report_->viewer_ = nullptr;
 }
@@ -140,10 +156,18 @@ void Viewer::SetReport(Report* report) {
     Clear();
 }
 
+void Viewer::dropPages() {
+    pages_.reset();
+    sizes_.clear();
+    sizes_.shrink_to_fit();
+    cache_.clear();
+    totalPages_ = 0;
+    current_ = -1;
+}
+
 void Viewer::Clear() {
     ClearSearch();
-    pages_.clear();
-    current_ = -1;
+    dropPages();
     updateScrollBars();
     setStatus(QString());
     viewport()->update();
@@ -151,33 +175,110 @@ void Viewer::Clear() {
 
 void Viewer::startJob(const QPageLayout& layout) {
     ClearSearch();
-    pages_.clear();
-    current_ = -1;
+    dropPages();
+    pages_ = std::make_unique<PageSpool>();
     layout_ = layout;
     rendering_ = true;
+    cancelRequested_ = false;
+    responsive_.reset();
     updateScrollBars();
     viewport()->update();
 }
 
 void Viewer::addPage(const Page& page) {
-    pages_.push_back(std::make_unique<Page>(page));
-    setStatus(QStringLiteral("Gerando página %1...").arg(pages_.size()));
+    if (cancelRequested_)
+        throw EAbort();
+    pages_->Add(page);
+    sizes_.emplace_back(page.width, page.height);
+    const int index = PageCount() - 1;
+    if (!searchNeedle_.isEmpty()) {
+        const std::size_t before = hits_.size();
+        findIn(index, page, searchNeedle_);
+        if (hits_.size() != before) {
+            if (currentHit_ < 0)
+                showHit(int(before));
+            else
+                emit SearchChange();
+        }
+    }
+    setStatus(texts_.generating.arg(PageCount()));
     if (current_ < 0)
         showPage(0);
+    keepResponsive();
+}
+
+void Viewer::keepResponsive() {
+    if (!isVisible())
+        return;
+    // The first page is painted at once; afterwards now and then, so the
+    // user can look through the pages laid out so far, or give up.
+    if (responsive_ && responsive_->elapsed() < kResponsiveMs)
+        return;
+    if (!responsive_)
+        responsive_ = std::make_unique<QElapsedTimer>();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kResponsiveMs);
+    responsive_->start();
+    if (cancelRequested_)
+        throw EAbort();
+}
+
+void Viewer::CancelGeneration() {
+    if (rendering_)
+        cancelRequested_ = true;
+}
+
+void Viewer::pageCountKnown(int pages) {
+    totalPages_ = pages;
+    for (auto& cached : cache_)
+        cached.second->pageCount = pages;
+    // Texts showing the page count are wider now: hits found in them move.
+    if (!searchText_.isEmpty()) {
+        const int hit = currentHit_;
+        const std::size_t count = hits_.size();
+        hits_.clear();
+        for (int p = 0; p < PageCount(); ++p)
+            findIn(p, pageAt(p), searchNeedle_);
+        currentHit_ = hits_.size() == count ? hit : (hits_.empty() ? -1 : 0);
+        emit SearchChange();
+    }
+    viewport()->update();
+    emit PagesRedrawn();
 }
 
 void Viewer::endJob(bool ok) {
     rendering_ = false;
+    responsive_.reset();
     if (!ok) {
-        pages_.clear();
-        current_ = -1;
+        const bool cancelled = cancelRequested_;
+        ClearSearch();
+        dropPages();
         viewport()->update();
         updateScrollBars();
-        setStatus(QStringLiteral("O relatório não pôde ser gerado."));
+        setStatus(cancelled ? texts_.cancelled : texts_.failed);
         emit PageChange();
         return;
     }
+    cancelRequested_ = false;
     updateStatus();
+}
+
+const Page& Viewer::pageAt(int index) const {
+    auto hit = std::find_if(cache_.begin(), cache_.end(),
+                            [index](const CachedPage& c) { return c.first == index; });
+    if (hit == cache_.end()) {
+        std::unique_ptr<Page> page;
+        if (cache_.size() >= kCachedPages) {
+            page = std::move(cache_.front().second);
+            cache_.erase(cache_.begin());
+        } else {
+            page = std::make_unique<Page>();
+        }
+        pages_->Read(index, totalPages_, *page);
+        cache_.emplace_back(index, std::move(page));
+    } else {
+        std::rotate(hit, hit + 1, cache_.end());
+    }
+    return *cache_.back().second;
 }
 
 void Viewer::setStatus(const QString& status) {
@@ -187,32 +288,33 @@ void Viewer::setStatus(const QString& status) {
     emit StatusChange();
 }
 
-void Viewer::SetSearchTexts(const QString& hit, const QString& none) {
-    searchHitFormat_ = hit;
-    searchNoneFormat_ = none;
-    if (!searchText_.isEmpty())
+void Viewer::SetStatusTexts(const StatusTexts& texts) {
+    texts_ = texts;
+    if (rendering_)
+        setStatus(texts_.generating.arg(PageCount()));
+    else
         updateStatus();
 }
 
 void Viewer::updateStatus() {
-    if (!searchText_.isEmpty() && hits_.empty() && !pages_.empty()) {
-        setStatus(searchNoneFormat_.arg(searchText_));
+    if (!searchText_.isEmpty() && hits_.empty() && PageCount() > 0) {
+        setStatus(texts_.searchNone.arg(searchText_));
         return;
     }
     if (currentHit_ >= 0 && hits_[currentHit_].page == current_) {
-        setStatus(searchHitFormat_.arg(current_ + 1).arg(currentHit_ + 1).arg(hits_.size()));
+        setStatus(texts_.searchHit.arg(current_ + 1).arg(currentHit_ + 1).arg(hits_.size()));
         return;
     }
-    if (pages_.empty())
-        setStatus(QStringLiteral("Nenhuma página."));
+    if (PageCount() == 0)
+        setStatus(texts_.noPages);
     else
-        setStatus(QStringLiteral("Página %1 de %2").arg(current_ + 1).arg(pages_.size()));
+        setStatus(texts_.pageOf.arg(current_ + 1).arg(PageCount()));
 }
 
 void Viewer::showPage(int index) {
-    if (pages_.empty())
+    if (PageCount() == 0)
         return;
-    index = std::clamp(index, 0, static_cast<int>(pages_.size()) - 1);
+    index = std::clamp(index, 0, PageCount() - 1);
     const bool changed = index != current_;
     current_ = index;
     if (changed)
@@ -234,7 +336,7 @@ void Viewer::NextPage() {
     showPage(current_ + 1);
 }
 void Viewer::LastPage() {
-    showPage(static_cast<int>(pages_.size()) - 1);
+    showPage(PageCount() - 1);
 }
 void Viewer::GotoPage(int absolutePageNo) {
     showPage(absolutePageNo - 1);
@@ -255,7 +357,7 @@ void Viewer::SetZoomPercentage(int percentage) {
 
 QSize Viewer::pageDots() const {
     if (current_ >= 0)
-        return QSize(pages_[current_]->width, pages_[current_]->height);
+        return sizes_[static_cast<std::size_t>(current_)];
     const QSizeF mm = layout_.fullRect(QPageLayout::Millimeter).size();
     return QSize(MmToDots(mm.width()), MmToDots(mm.height()));
 }
@@ -325,7 +427,7 @@ void Viewer::paintEvent(QPaintEvent*) {
     painter.drawRect(pageRect.adjusted(0, 0, -1, -1));
     painter.setClipRect(pageRect);
     const double s = scale();
-    renderer_->Paint(painter, *pages_[current_], s, pageRect.topLeft());
+    renderer_->Paint(painter, pageAt(current_), s, pageRect.topLeft());
 
     // Search hits of this page: all of them marked, the current one stronger.
     auto first = std::lower_bound(hits_.begin(), hits_.end(), current_,
@@ -346,13 +448,13 @@ void Viewer::paintEvent(QPaintEvent*) {
 QSize Viewer::PageDots(int index) const {
     if (index < 0 || index >= PageCount())
         return {};
-    return QSize(pages_[index]->width, pages_[index]->height);
+    return sizes_[static_cast<std::size_t>(index)];
 }
 
 void Viewer::PaintPage(QPainter& painter, int index, double scale, QPointF origin) const {
     if (index < 0 || index >= PageCount())
         return;
-    renderer_->Paint(painter, *pages_[index], scale, origin);
+    renderer_->Paint(painter, pageAt(index), scale, origin);
 }
 
 // ---------------------------------------------------------------- search
@@ -360,6 +462,7 @@ void Viewer::PaintPage(QPainter& painter, int index, double scale, QPointF origi
 void Viewer::ClearSearch() {
     const bool had = !searchText_.isEmpty() || !hits_.empty();
     searchText_.clear();
+    searchNeedle_.clear();
     hits_.clear();
     currentHit_ = -1;
     if (!had)
@@ -370,6 +473,36 @@ void Viewer::ClearSearch() {
     emit SearchChange();
 }
 
+void Viewer::findIn(int index, const Page& page, const QString& needle) {
+    if (!page.styles)
+        return;
+    std::vector<int> origin;
+    Measure& measure = Measure::Instance();
+    for (const auto& line : page.TextLines()) {
+        for (const Item* item : line) {
+            const QString printed = page.PrintedText(*item);
+            const QString folded = foldForSearch(printed, origin);
+            qsizetype at = folded.indexOf(needle);
+            if (at < 0)
+                continue;
+            const Font& font = page.styles->FontAt(item->style);
+            const double full = measure.Width(font, printed);
+            double base = item->x;
+            if (item->align == static_cast<int>(Alignment::Right))
+                base = item->x + item->w - full;
+            else if (item->align == static_cast<int>(Alignment::Center))
+                base = item->x + (item->w - full) / 2;
+            for (; at >= 0; at = folded.indexOf(needle, at + needle.size())) {
+                const int begin = origin[at];
+                const int end = origin[at + needle.size() - 1] + 1;
+                const double x0 = base + measure.Width(font, QStringView(printed).left(begin));
+                const double x1 = base + measure.Width(font, QStringView(printed).left(end));
+                hits_.push_back({index, QRect(int(x0), item->y, int(x1 - x0 + 0.5), item->h)});
+            }
+        }
+    }
+}
+
 int Viewer::Find(const QString& text) {
     std::vector<int> origin;
     const QString needle = foldForSearch(text, origin);
@@ -378,37 +511,11 @@ int Viewer::Find(const QString& text) {
         return 0;
     }
     searchText_ = text;
+    searchNeedle_ = needle;
     hits_.clear();
     currentHit_ = -1;
-    Measure& measure = Measure::Instance();
-    for (int p = 0; p < PageCount(); ++p) {
-        const Page& page = *pages_[p];
-        if (!page.styles)
-            continue;
-        for (const auto& line : page.TextLines()) {
-            for (const Item* item : line) {
-                const QString printed = page.PrintedText(*item);
-                const QString folded = foldForSearch(printed, origin);
-                qsizetype at = folded.indexOf(needle);
-                if (at < 0)
-                    continue;
-                const Font& font = page.styles->FontAt(item->style);
-                const double full = measure.Width(font, printed);
-                double base = item->x;
-                if (item->align == static_cast<int>(Alignment::Right))
-                    base = item->x + item->w - full;
-                else if (item->align == static_cast<int>(Alignment::Center))
-                    base = item->x + (item->w - full) / 2;
-                for (; at >= 0; at = folded.indexOf(needle, at + needle.size())) {
-                    const int begin = origin[at];
-                    const int end = origin[at + needle.size() - 1] + 1;
-                    const double x0 = base + measure.Width(font, QStringView(printed).left(begin));
-                    const double x1 = base + measure.Width(font, QStringView(printed).left(end));
-                    hits_.push_back({p, QRect(int(x0), item->y, int(x1 - x0 + 0.5), item->h)});
-                }
-            }
-        }
-    }
+    for (int p = 0; p < PageCount(); ++p)
+        findIn(p, pageAt(p), needle);
     if (hits_.empty()) {
         viewport()->update();
         updateStatus();
@@ -473,14 +580,21 @@ void Viewer::showHit(int index) {
     emit SearchChange();
 }
 
+void Viewer::refuseWhileGenerating(const QString& what) const {
+    if (rendering_)
+        throw EReportError(
+            QStringLiteral("O relatório ainda está sendo gerado: aguarde para %1.").arg(what));
+}
+
 void Viewer::SavePdf(const QString& fileName) {
-    if (pages_.empty())
+    refuseWhileGenerating(QStringLiteral("gravá-lo"));
+    if (PageCount() == 0)
         throw EReportError(QStringLiteral("Não há páginas para gravar."));
     PdfDevice device(fileName);
     device.StartJob(layout_);
     try {
-        for (const auto& page : pages_)
-            device.ReceivePage(*page);
+        for (int p = 0; p < PageCount(); ++p)
+            device.ReceivePage(pageAt(p));
         device.PageCountKnown(PageCount());
         device.EndJob();
     } catch (...) {
@@ -490,14 +604,15 @@ void Viewer::SavePdf(const QString& fileName) {
 }
 
 bool Viewer::Print() {
-    if (pages_.empty() && report_) {
+    refuseWhileGenerating(QStringLiteral("imprimi-lo"));
+    if (PageCount() == 0 && report_) {
         report_->SetDeviceType(QString::fromLatin1(dtScreen));
         report_->PrintToDevices();
     }
-    if (pages_.empty())
+    if (PageCount() == 0)
         throw EReportError(QStringLiteral("Não há páginas para imprimir."));
     PrintOptions options;
-    if (!PrintDialog::Ask(options, current_ + 1, static_cast<int>(pages_.size())))
+    if (!PrintDialog::Ask(options, current_ + 1, PageCount()))
         return false;
     PrinterDevice device(options.printerName);
     device.SetOutputFileName(options.outputFileName);
@@ -505,8 +620,8 @@ bool Viewer::Print() {
     device.SetPageRange(options.fromPage, options.toPage);
     device.StartJob(layout_);
     try {
-        for (const auto& page : pages_)
-            device.ReceivePage(*page);
+        for (int p = 0; p < PageCount(); ++p)
+            device.ReceivePage(pageAt(p));
         device.EndJob();
     } catch (...) {
         device.CancelJob();

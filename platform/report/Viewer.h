@@ -8,8 +8,15 @@
 //   rep.PrintToDevices();          // pages arrive; the first one shows at once
 //   viewer->GotoPage(3);
 //
-// Pages are kept as display lists and drawn at the zoom in force whenever the
-// viewer paints: no page is held as an image.
+// Pages are kept as display lists in a file on disk, read back when they are
+// shown and drawn at the zoom in force whenever the viewer paints: a report of
+// thousands of pages holds only a handful of them in memory, and none as an
+// image.
+//
+// While a shown viewer receives pages it keeps the application responsive: the
+// first page shows as soon as it is laid out, and the user may look through
+// the pages laid out so far while the rest follow ("Gerando página 40...").
+// CancelGeneration stops the run at its next page (as a silent abort).
 
 #include <QAbstractScrollArea>
 #include <QPageLayout>
@@ -20,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class QElapsedTimer;
 class QPainter;
 class QScrollBar;
 
@@ -27,6 +35,7 @@ namespace report {
 
 class Device;
 class Page;
+class PageSpool;
 class PageRenderer;
 class Report;
 
@@ -83,10 +92,28 @@ public:
     void GotoPage(int absolutePageNo);
     // 1-based number of the page shown, 0 when there is none.
     int AbsolutePageNo() const { return current_ + 1; }
-    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int PageCount() const { return static_cast<int>(sizes_.size()); }
 
     // "Gerando página 4...", "Página 3 de 12".
     const QString& Status() const { return status_; }
+    // The texts of the status line, for a window that translates them.
+    struct StatusTexts {
+        QString generating = QStringLiteral("Gerando página %1...");
+        QString pageOf = QStringLiteral("Página %1 de %2");
+        QString noPages = QStringLiteral("Nenhuma página.");
+        QString failed = QStringLiteral("O relatório não pôde ser gerado.");
+        QString cancelled = QStringLiteral("Geração do relatório cancelada.");
+        QString searchHit = QStringLiteral("Página %1: %2 de %3"); // page, hit, hits
+        QString searchNone = QStringLiteral("Nenhuma ocorrência de \"%1\".");
+    };
+    void SetStatusTexts(const StatusTexts& texts);
+    const StatusTexts& GetStatusTexts() const { return texts_; }
+
+    // Whether pages are still arriving.
+    bool Generating() const { return rendering_; }
+    // Stops the run that is filling this viewer at its next page: the run
+    // ends with EAbort and the viewer is left empty.
+    void CancelGeneration();
 
     ZoomSetting GetZoomSetting() const { return zoomSetting_; }
     void SetZoomSetting(ZoomSetting setting);
@@ -99,7 +126,8 @@ public:
     ScrollBox& GetScrollBox() { return scrollBox_; }
 
     // Prints the pages shown (rendering them first if needed) after asking with
-    // the print dialog. Returns false when the user cancels.
+    // the print dialog. Returns false when the user cancels. Fails with
+    // EReportError while pages are still arriving.
     bool Print();
 
     // Drops the pages.
@@ -107,7 +135,8 @@ public:
 
     // Writes the pages shown, as they are, to a PDF file through the PDF
     // device (the file appears only when complete). Fails with EReportError
-    // when there are no pages or the file cannot be written.
+    // when there are no pages, pages are still arriving or the file cannot be
+    // written.
     void SavePdf(const QString& fileName);
 
     // Draws page `index` (0-based) with its top left corner at `origin`,
@@ -131,10 +160,6 @@ public:
     bool FindNext();
     bool FindPrevious();
     void ClearSearch();
-    // The status texts of the search: a hit on the page shown ("Página %1: %2
-    // de %3": page, hit, hits) and no hit at all ("Nenhuma ocorrência de
-    // \"%1\"."), for a window that translates them.
-    void SetSearchTexts(const QString& hit, const QString& none);
     const QString& SearchText() const { return searchText_; }
     const std::vector<SearchHit>& SearchHits() const { return hits_; }
     // 0-based index of the current hit, -1 without one.
@@ -145,6 +170,9 @@ signals:
     void StatusChange();
     // The search's hits or its current hit changed.
     void SearchChange();
+    // Pages already shown look different now (the page count became known):
+    // whatever was drawn from them is stale.
+    void PagesRedrawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -157,30 +185,44 @@ private:
     std::unique_ptr<Device> screenDevice();
     void startJob(const QPageLayout& layout);
     void addPage(const Page& page);
+    void pageCountKnown(int pages);
     void endJob(bool ok);
+    void keepResponsive();
     void setStatus(const QString& status);
     void showPage(int index);
+    const Page& pageAt(int index) const;
+    void dropPages();
     double scale() const;
     QSize pageDots() const;
     void updateScrollBars();
     void updateStatus();
+    void findIn(int index, const Page& page, const QString& needle);
     void showHit(int index);
+    void refuseWhileGenerating(const QString& what) const;
 
     QPointer<Report> report_;
-    std::vector<std::unique_ptr<Page>> pages_;
+    // The pages: display lists on disk, their sizes here, the last few read
+    // back in a small cache (most recently used last).
+    std::unique_ptr<PageSpool> pages_;
+    std::vector<QSize> sizes_;
+    using CachedPage = std::pair<int, std::unique_ptr<Page>>;
+    mutable std::vector<CachedPage> cache_;
+    int totalPages_ = 0; // the run's page count, 0 until known
     QPageLayout layout_;
     int current_ = -1;
     ZoomSetting zoomSetting_ = zsPageWidth;
     int zoomPercentage_ = 100;
     QString status_;
+    StatusTexts texts_;
     ScrollBox scrollBox_;
     std::unique_ptr<PageRenderer> renderer_;
     bool rendering_ = false;
+    bool cancelRequested_ = false;
+    std::unique_ptr<QElapsedTimer> responsive_; // since events were last processed
     QString searchText_;
+    QString searchNeedle_; // folded
     std::vector<SearchHit> hits_;
     int currentHit_ = -1;
-    QString searchHitFormat_ = QStringLiteral("Página %1: %2 de %3");
-    QString searchNoneFormat_ = QStringLiteral("Nenhuma ocorrência de \"%1\".");
 };
 
 } // namespace report
