@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -502,12 +503,24 @@ void TF_Preview::SpeedButton6Click(QObject*) {
 void TF_Preview::NumEdit1Enter(QObject*) {
     if (Executed)
         return;
-    if (report::Report* rep = ppViewer1->GetReport()) {
-        // Set first: while the pages arrive the window takes input, the focus
-        // may come back here, and the report runs once.
-        Executed = true;
-        rep->PrintToDevices();
-    }
+    if (!ppViewer1->GetReport())
+        return;
+    Executed = true;
+    Renderizado = false;
+    // Not from inside the change of focus that got here: while the pages
+    // arrive the window takes input (the user may even close it), and by then
+    // the window system's own handling of the activation must be over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ui::Dispatch(this, [this] {
+                const QScopeGuard ended([this] { Renderizado = true; });
+                report::Report* rep = ppViewer1->GetReport();
+                if (rep && isVisible())
+                    rep->PrintToDevices();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TF_Preview::NumEdit1Exit(QObject*) {

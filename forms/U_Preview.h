@@ -100,6 +100,10 @@ public:
     // with one.
     std::function<void(const QString& fileName)> OnExportaPlanilha;
 
+    // Whether the report run that showing the window starts has ended (with
+    // its pages, failed or cancelled). The run starts once the window is up.
+    bool Renderizado = false;
+
     // Handlers bound by the window's definition.
     void SpeedButton3Click(QObject* Sender);
     void SpeedButton4Click(QObject* Sender);

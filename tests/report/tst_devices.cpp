@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace fixtures;
@@ -140,6 +141,54 @@ TEST_F(Pdf, TextFileHoldsThePagesSeparatedByFormFeeds) {
 }
 
 // ------------------------------------------------------------------ printer
+
+// Pages read back from the spool at any time, also between pages still being
+// added, are the pages that went in, with the page count of the reader.
+TEST(PageSpoolTest, ReadsAnyPageBackWhileMoreArrive) {
+    ShippingReport s(6, 3, 8, 30);
+    CaptureDevice capture;
+    s.report.PrintToDevice(capture);
+    const int n = int(capture.pages.size());
+    ASSERT_GE(n, 4);
+    auto same = [](const Page& a, const Page& b) {
+        if (a.number != b.number || a.width != b.width || a.height != b.height ||
+            a.text != b.text || a.items.size() != b.items.size() ||
+            a.pictures.size() != b.pictures.size() || a.styles != b.styles)
+            return false;
+        for (std::size_t i = 0; i < a.items.size(); ++i)
+            if (std::memcmp(&a.items[i], &b.items[i], sizeof(Item)) != 0)
+                return false;
+        for (std::size_t i = 0; i < a.pictures.size(); ++i)
+            if (a.pictures[i] != b.pictures[i])
+                return false;
+        return true;
+    };
+
+    PageSpool spool;
+    Page back;
+    for (int i = 0; i < n; ++i) {
+        spool.Add(capture.pages[i]);
+        // A reader looks at the first page and at the newest between arrivals.
+        spool.Read(0, 0, back);
+        EXPECT_TRUE(same(back, capture.pages[0]));
+        spool.Read(i, 7, back);
+        EXPECT_TRUE(same(back, capture.pages[i])) << "page " << i + 1;
+        EXPECT_EQ(back.pageCount, 7);
+    }
+    ASSERT_EQ(spool.Count(), n);
+    for (int i = n - 1; i >= 0; --i) {
+        spool.Read(i, n, back);
+        EXPECT_TRUE(same(back, capture.pages[i])) << "page " << i + 1;
+    }
+    EXPECT_THROW(spool.Read(n, n, back), EReportError);
+    int replayed = 0;
+    spool.Replay(n, [&](const Page& page) {
+        EXPECT_TRUE(same(page, capture.pages[replayed]));
+        ++replayed;
+    });
+    EXPECT_EQ(replayed, n);
+    EXPECT_EQ(spool.Count(), 0);
+}
 
 TEST(Printer, WithoutPrinterAClearErrorAtOnce) {
     if (!PrinterDevice::PrinterNames().isEmpty())

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fixtures;
@@ -42,7 +43,9 @@ protected:
         form->AfterConstruction();
         modal.OnNextModal([&](ui::Form& f) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-            drive(static_cast<TF_Preview&>(f));
+            auto& preview = static_cast<TF_Preview&>(f);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
+            drive(preview);
         });
         form->Execute(&s.report);
         form->Release();
@@ -85,9 +88,13 @@ TEST_F(PreviewTest, OpeningRendersOnceAndLaterFocusDoesNot) {
 TEST_F(PreviewTest, EachShowingRendersAgain) {
     auto* form = app.CreateForm<TF_Preview>();
     form->AfterConstruction();
-    modal.OnNextModal([](ui::Form& f) { ASSERT_TRUE(QTest::qWaitForWindowActive(&f)); });
+    auto shown = [](ui::Form& f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<TF_Preview&>(f).Renderizado; }));
+    };
+    modal.OnNextModal(shown);
     form->Execute(&s.report);
-    modal.OnNextModal([](ui::Form& f) { ASSERT_TRUE(QTest::qWaitForWindowActive(&f)); });
+    modal.OnNextModal(shown);
     form->Execute(&s.report);
     EXPECT_EQ(renders, 2);
 }
@@ -240,9 +247,106 @@ TEST_F(PreviewTest, RenderingFailureReachesErrorHandlingAndWindowStaysOpen) {
         s.report.Summary().BeforePrint = nullptr;
         f.AdrockComboBox1->setFocus();
         f.NumEdit1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Renderizado; }));
         EXPECT_EQ(f.ppViewer1->PageCount(), s.report.PageCount());
         const fixtures::ScreenshotFolder shots;
         EXPECT_TRUE(f.grab().save(shots.FilePath("report-preview.png")));
+    });
+}
+
+// A report of many pages, for what happens while its pages still arrive.
+class LongPreviewTest : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        app.SetOnException([this](QObject*, const Exception& e) { reported << e.Message(); });
+        big.report.SetDeviceType("Screen");
+        big.report.Detail().BeforePrint = [this] { ++details; };
+        pages = TextPages(big.report).size();
+        details = 0;
+    }
+
+    // Runs `probe` once, the first time the application takes input while the
+    // report runs.
+    void WhileArriving(std::function<void(report::Viewer&)> probe) {
+        big.report.BeforePrint = [this, probe] {
+            QTimer::singleShot(0, [this, probe] {
+                if (report::Viewer* viewer = big.report.AttachedViewer())
+                    probe(*viewer);
+            });
+        };
+    }
+
+    // Opens the preview on the long report; `drive` runs once the window has
+    // closed or the report has ended.
+    void Open(const std::function<void(TF_Preview&)>& drive) {
+        auto* form = app.CreateForm<TF_Preview>();
+        form->AfterConstruction();
+        modal.OnNextModal([&](ui::Form& f) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->Renderizado; }));
+            drive(static_cast<TF_Preview&>(f));
+        });
+        form->Execute(&big.report);
+        form->Release();
+    }
+
+    ShippingReport big{40, 4, 12, 4};
+    qsizetype pages = 0;
+    int details = 0;
+    QStringList reported;
+};
+
+TEST_F(LongPreviewTest, TheFirstPageShowsWhileTheRestAreLaidOut) {
+    ASSERT_GE(pages, 40);
+    bool seen = false;
+    WhileArriving([&](report::Viewer& viewer) {
+        seen = true;
+        auto& f = static_cast<TF_Preview&>(*viewer.window());
+        EXPECT_TRUE(viewer.Generating());
+        EXPECT_GE(viewer.PageCount(), 1);
+        EXPECT_LT(viewer.PageCount(), pages);
+        EXPECT_EQ(viewer.AbsolutePageNo(), 1);
+        EXPECT_EQ(f.L_Status->text(), QString("Gerando página %1...").arg(viewer.PageCount()));
+        // Printing and exporting wait for the whole report.
+        EXPECT_FALSE(f.Imprime1->isEnabled());
+        EXPECT_FALSE(f.B_Imprime->isEnabled());
+        EXPECT_FALSE(f.ExportarPDF1->isEnabled());
+        // A search started now finds the pages still to come as well.
+        viewer.Find("Página");
+        viewer.NextPage();
+    });
+    Open([&](TF_Preview& f) {
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+        EXPECT_EQ(f.ppViewer1->PageCount(), pages);
+        EXPECT_EQ(details, 40 * 4 * 12) << "laid out once";
+        EXPECT_TRUE(f.Imprime1->isEnabled());
+        EXPECT_TRUE(f.B_Imprime->isEnabled());
+        // Every footer found, with the page count filled in once it was known.
+        ASSERT_EQ(f.ppViewer1->SearchHits().size(), std::size_t(pages));
+        EXPECT_EQ(f.ppViewer1->SearchHits().back().page, pages - 1);
+        EXPECT_EQ(f.ppViewer1->Find(QString("Página %1 de %1").arg(pages)), 1);
+        EXPECT_EQ(f.ppViewer1->AbsolutePageNo(), pages);
+    });
+}
+
+TEST_F(LongPreviewTest, ClosingWhileThePagesArriveStopsTheRunQuietly) {
+    WhileArriving([](report::Viewer& viewer) { viewer.window()->close(); });
+    Open([&](TF_Preview& f) {
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+        EXPECT_LT(details, 40 * 4 * 12) << "the run stopped";
+        EXPECT_FALSE(f.ppViewer1->Generating());
+        EXPECT_EQ(f.ppViewer1->PageCount(), 0);
+        EXPECT_EQ(f.L_Status->text(), "Geração do relatório cancelada.");
+    });
+    // Shown again, the report runs whole.
+    big.report.BeforePrint = nullptr;
+    details = 0;
+    Open([&](TF_Preview& f) {
+        EXPECT_EQ(f.ppViewer1->PageCount(), pages);
+        EXPECT_EQ(details, 40 * 4 * 12);
+        EXPECT_EQ(f.L_Status->text(), QString("Página 1 de %1").arg(pages));
     });
 }
 

@@ -40,7 +40,9 @@ protected:
         form->AfterConstruction();
         modal.OnNextModal([&](ui::Form& f) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-            drive(static_cast<TF_Preview&>(f));
+            auto& preview = static_cast<TF_Preview&>(f);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
+            drive(preview);
         });
         report.SetDeviceType("Screen");
         form->Execute(&report);
@@ -266,13 +268,15 @@ TEST_F(PreviewToolsTest, NewTextsFollowTheLanguage) {
         int language;
         const char* find;
         const char* none;
+        const char* page; // the viewer's own status, %1: the page count
     } cases[] = {
-        {2, "Buscar ...", "Ninguna coincidencia de \"zzz\"."},
-        {3, "Find ...", "No match for \"zzz\"."},
+        {2, "Buscar ...", "Ninguna coincidencia de \"zzz\".", "Página 1 de %1"},
+        {3, "Find ...", "No match for \"zzz\".", "Page 1 of %1"},
     };
     for (const auto& c : cases) {
         ui::LangDispatcher().SetActiveLanguage(c.language);
         Preview([&](TF_Preview& f) {
+            EXPECT_EQ(Status(f), QString::fromUtf8(c.page).arg(f.ppViewer1->PageCount()));
             EXPECT_EQ(f.Localizar1->text(), QString::fromUtf8(c.find));
             Search(f, "zzz");
             EXPECT_EQ(Status(f), QString::fromUtf8(c.none));
