@@ -698,30 +698,26 @@ void TF_Preview::Miniaturas1Click(QObject*) {
     previewSettings().setValue(kThumbnailsKey, show);
 }
 
-void TF_Preview::ExportarPDF1Click(QObject*) {
+void TF_Preview::exporta(const char* title, const char* filter, const QString& suffix,
+                         const std::function<void(const QString&)>& write) {
     ui::SaveFileRequest request;
-    request.caption = Texto(kTituloPdf);
-    request.suggestedName = QDir::home().filePath(QStringLiteral("relatorio.pdf"));
-    request.filter = Texto(kFiltroPdf);
-    request.defaultSuffix = QStringLiteral("pdf");
+    request.caption = Texto(title);
+    request.suggestedName = QDir::home().filePath(QStringLiteral("relatorio.") + suffix);
+    request.filter = Texto(filter);
+    request.defaultSuffix = suffix;
     const QString file = ui::GetSaveFileName(request);
     if (file.isEmpty())
         return;
-    ppViewer1->SavePdf(file);
+    write(file);
     L_Status->setText(Texto(kGravado).arg(QDir::toNativeSeparators(file)));
 }
 
+void TF_Preview::ExportarPDF1Click(QObject*) {
+    exporta(kTituloPdf, kFiltroPdf, QStringLiteral("pdf"),
+            [this](const QString& file) { ppViewer1->SavePdf(file); });
+}
+
 void TF_Preview::ExportarPlanilha1Click(QObject*) {
-    if (!OnExportaPlanilha)
-        return;
-    ui::SaveFileRequest request;
-    request.caption = Texto(kTituloPlanilha);
-    request.suggestedName = QDir::home().filePath(QStringLiteral("relatorio.xlsx"));
-    request.filter = Texto(kFiltroPlanilha);
-    request.defaultSuffix = QStringLiteral("xlsx");
-    const QString file = ui::GetSaveFileName(request);
-    if (file.isEmpty())
-        return;
-    OnExportaPlanilha(file);
-    L_Status->setText(Texto(kGravado).arg(QDir::toNativeSeparators(file)));
+    if (OnExportaPlanilha)
+        exporta(kTituloPlanilha, kFiltroPlanilha, QStringLiteral("xlsx"), OnExportaPlanilha);
 }

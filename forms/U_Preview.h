@@ -141,6 +141,10 @@ private:
     // force, else moves to the next or previous hit.
     void localiza(bool forward);
     void fechaLocalizar();
+    // Asks where to save (through the modal seam), writes the file there and
+    // says so in the status line; a cancelled dialog does nothing.
+    void exporta(const char* title, const char* filter, const QString& suffix,
+                 const std::function<void(const QString&)>& write);
     // A text of this window in the active language.
     QString Texto(const char* source) const;
 };
