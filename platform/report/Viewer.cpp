@@ -86,8 +86,9 @@ public:
             viewer_->startJob(layout);
     }
     void ReceivePage(const Page& page) override {
-        if (viewer_)
-            viewer_->addPage(page);
+        if (!viewer_)
+            throw EAbort(); // the viewer went away: nobody to show the rest to
+        viewer_->addPage(page);
     }
     void EndJob() override {
         if (viewer_)
@@ -131,8 +132,8 @@ Viewer::Viewer(QWidget* parent)
 }
 
 Viewer::~Viewer() {
-    // A run still filling this viewer (the window closed under it) stops at
-    // its next page: its device sees the viewer gone.
+    // A run still filling this viewer stops at its next page: its device sees
+    // the viewer gone.
     if (report_ && report_->viewer_ == this)
         report_->viewer_ = nullptr;
 }

@@ -208,6 +208,20 @@ TEST(ViewerLifetime, ReportAndViewerMayGoInEitherOrder) {
     other.SetReport(&s.report);
     EXPECT_EQ(s.report.AttachedViewer(), &other);
     EXPECT_EQ(viewer.GetReport(), nullptr);
+
+    // A viewer that goes away while its pages arrive stops the run.
+    ShippingReport big(6, 3, 8, 30);
+    auto* gone = new Viewer;
+    gone->SetReport(&big.report);
+    big.report.SetDeviceType("Screen");
+    int details = 0;
+    big.report.Detail().BeforePrint = [&] {
+        if (++details == 40)
+            delete gone;
+    };
+    EXPECT_THROW(big.report.PrintToDevices(), EAbort);
+    EXPECT_LT(details, 6 * 3 * 8);
+    EXPECT_EQ(big.report.AttachedViewer(), nullptr);
 }
 
 } // namespace
