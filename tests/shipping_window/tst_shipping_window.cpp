@@ -19,18 +19,20 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QFrame>
-#include <QLabel>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QProcess>
-#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -877,6 +879,67 @@ TEST_F(ShippingWindowTest, AFailingPreviewIsReleasedAndReachesThePresenter) {
     modal.OnNextModal();
     Click(w->B_Visualiza);
     EXPECT_EQ(modal.modalWindows, std::vector<QString>{q("F_Preview")});
+}
+
+// Closes every preview that opens as soon as its pages start to arrive.
+class CloseWhilePagesArrive : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* preview = dynamic_cast<TF_Preview*>(watched);
+        if (preview && event->type() == QEvent::Show && !seen.contains(preview)) {
+            seen << preview;
+            connect(preview->ppViewer1, &report::Viewer::StatusChange, preview, [preview] {
+                if (preview->ppViewer1->Generating())
+                    QTimer::singleShot(0, preview, [preview] { preview->close(); });
+            });
+        }
+        return false;
+    }
+    QList<QObject*> seen;
+};
+
+TEST_F(ShippingWindowTest, ClosingThePreviewWhileItsPagesArriveLeavesTheWindowUsable) {
+    TCF_RExpedicao* w = Open(Version::V1);
+    TypeAndLeave(w->nEdit1, "500");
+    {
+        CloseWhilePagesArrive closer;
+        qApp->installEventFilter(&closer);
+        QString status;
+        int pages = -1;
+        modal.OnNextModal([&](ui::Form& form) {
+            auto& preview = static_cast<TF_Preview&>(form);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
+            status = preview.L_Status->text();
+            pages = preview.ppViewer1->PageCount();
+        });
+        Click(w->B_Visualiza);
+        qApp->removeEventFilter(&closer);
+        EXPECT_EQ(closer.seen.size(), 1);
+        EXPECT_EQ(status, q("Geração do relatório cancelada."));
+        EXPECT_EQ(pages, 0);
+        EXPECT_TRUE(F_Preview.isNull()) << "released when the preview closed";
+        EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
+        EXPECT_TRUE(Messages().isEmpty());
+    }
+
+    // Both buttons work again: the preview shows the whole report, the print
+    // dialog comes up.
+    int pages = 0;
+    modal.OnNextModal([&](ui::Form& form) {
+        auto& preview = static_cast<TF_Preview&>(form);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
+        pages = preview.ppViewer1->PageCount();
+    });
+    Click(w->B_Visualiza);
+    EXPECT_GE(pages, 1);
+    modal.OnNextModal([](ui::Form& f) {
+        EXPECT_EQ(f.objectName(), q("PrintDialog"));
+        f.findChild<QPushButton*>(q("btnCancelar"))->click();
+    });
+    Click(w->B_Imprime);
+    EXPECT_EQ(modal.modalWindows,
+              (std::vector<QString>{q("F_Preview"), q("F_Preview"), q("PrintDialog")}));
+    EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
 }
 
 TEST_F(ShippingWindowTest, ImprimePrintsTheReportWithThePanelsTitleAndSwitches) {
