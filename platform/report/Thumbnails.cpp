@@ -30,6 +30,7 @@ ThumbnailPane::ThumbnailPane(Viewer* viewer, QWidget* parent)
     connect(viewer, &Viewer::PageChange, this, &ThumbnailPane::pageChanged);
     connect(viewer, &Viewer::PagesRedrawn, this, [this] {
         cache_.clear();
+        drawn_ = 0;
         viewport()->update();
     });
 }

@@ -28,8 +28,8 @@ public:
     int PageAt(const QPoint& point) const;
     // Where a page's thumbnail is, in viewport coordinates.
     QRect ThumbnailRect(int page) const;
-    // How many thumbnails have been drawn since the pages arrived (a page
-    // drawn again after leaving the cache counts again).
+    // How many thumbnails have been drawn since the pages arrived or last
+    // changed (a page drawn again after leaving the cache counts again).
     int DrawnCount() const { return drawn_; }
 
 protected:
