@@ -90,7 +90,9 @@ private:
 
 // A printer of the system through Qt's printing. Without a printer installed
 // the job fails at once with a clear message. With an output file name the
-// job is written to that PDF file instead ("print to file").
+// job is written to that PDF file instead ("print to file"), as PdfDevice
+// writes it: a failed or cancelled job leaves no file, and an existing one as
+// it was.
 class PrinterDevice : public Device {
 public:
     explicit PrinterDevice(QString printerName = {});
@@ -108,6 +110,8 @@ public:
     void ReceivePage(const Page& page) override;
     void EndJob() override;
     void CancelJob() override;
+    bool TakesPageCountLate() const override;
+    void PageCountKnown(int pages) override;
 
     // Names of the installed printers and the default one (empty when none).
     static QStringList PrinterNames();
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PageRenderer> renderer_;
+    std::unique_ptr<PdfDevice> file_; // printing to a file
     bool first_ = true;
 };
 
