@@ -123,6 +123,9 @@ void TerminalProgress::Update() {
         line += QStringLiteral(", %1 pages laid out").arg(count(core::ProgressStage::Layout));
     if (Count(core::ProgressStage::Writing) > 0)
         line += QStringLiteral(", %1 pages written").arg(count(core::ProgressStage::Writing));
+    if (shown_ && line == line_)
+        return;
+    line_ = line;
     std::fputs(("\r" + line + QStringLiteral("\033[K")).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     shown_ = true;

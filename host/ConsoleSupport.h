@@ -26,7 +26,7 @@ QString ConsoleValue(const QVariant& value);
 
 // Long work's progress for a person at the terminal: once the work has taken
 // longer than half a second, one line on standard error ("expedicao report:
-// 12,345 rows read, 40 pages laid out"), rewritten in place and cleared when
+// 12345 rows read, 40 pages laid out"), rewritten in place and cleared when
 // the scope ends. Nothing at all when standard error is not a terminal:
 // scripts and tests read it.
 class TerminalProgress : public core::Progress {
@@ -41,6 +41,7 @@ protected:
 
 private:
     QString prefix_;
+    QString line_; // the one shown
     bool terminal_;
     bool shown_ = false;
 };

@@ -67,6 +67,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(parent) {
     values_[1] = laidOut;
     values_[2] = written;
     layout->addLayout(grid);
+    layout->addSpacing(6);
 
     auto* buttons = new QHBoxLayout;
     cancel_ = new QPushButton(QString::fromUtf8(kCancel), this);
@@ -90,8 +91,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(parent) {
     language_->SetLangDispatcher(&LangDispatcher());
 
     showCounts();
-    adjustSize();
-    SetClientSize(std::max(width(), 300), height());
+    const QSize size = sizeHint();
+    SetClientSize(std::max(size.width(), 300), size.height());
     SetCenteredOnScreen(true);
 }
 

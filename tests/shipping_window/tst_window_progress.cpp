@@ -2,6 +2,7 @@
 // the writing stops quietly, leaves no file, and the window works again; quick
 // work shows no progress window.
 #include "ShippingWindowTest.h"
+#include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "ui/Language.h"
 #include "ui/Progress.h"
