@@ -1,7 +1,10 @@
 #pragma once
 
 // Where the pages of a run go. Report::PrintToDevices picks one by DeviceType;
-// Report::PrintToDevice takes any of these directly.
+// Report::PrintToDevice takes any of these directly. The engine reports each
+// page laid out, and the devices each page written, to the thread's progress
+// scope (core/Progress.h): a cancel there ends the run as a failure does
+// (CancelJob), with the silent abort.
 
 #include <QPageLayout>
 #include <QString>
