@@ -4,6 +4,7 @@
 #include "oracle/OraValue.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,4 +95,38 @@ QString ConsoleValue(const QVariant& value) {
     default:
         return value.toString();
     }
+}
+
+TerminalProgress::TerminalProgress(QString prefix)
+    : prefix_(std::move(prefix)), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+TerminalProgress::~TerminalProgress() {
+    Clear();
+}
+
+void TerminalProgress::Clear() {
+    if (!shown_)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+}
+
+void TerminalProgress::Update() {
+    constexpr qint64 kDelay = 500; // ms: quick work shows nothing
+    if (!terminal_ || Elapsed() < kDelay)
+        return;
+    auto count = [this](core::ProgressStage stage) { return QLocale::c().toString(Count(stage)); };
+    QString line =
+        prefix_ + QStringLiteral(": %1 rows read").arg(count(core::ProgressStage::Query));
+    if (Count(core::ProgressStage::Layout) > 0)
+        line += QStringLiteral(", %1 pages laid out").arg(count(core::ProgressStage::Layout));
+    if (Count(core::ProgressStage::Writing) > 0)
+        line += QStringLiteral(", %1 pages written").arg(count(core::ProgressStage::Writing));
+    if (shown_ && line == line_)
+        return;
+    line_ = line;
+    std::fputs(("\r" + line + QStringLiteral("\033[K")).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    shown_ = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Progress.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -21,3 +23,25 @@ QString ConsoleDateTime(qint64 wallClockSeconds);
 // Any field value: numbers and dates as above, NULL as an empty text, bytes as
 // "(BLOB, n bytes)", text as it is.
 QString ConsoleValue(const QVariant& value);
+
+// Long work's progress for a person at the terminal: once the work has taken
+// longer than half a second, one line on standard error ("expedicao report:
+// 12345 rows read, 40 pages laid out"), rewritten in place and cleared when
+// the scope ends. Nothing at all when standard error is not a terminal:
+// scripts and tests read it.
+class TerminalProgress : public core::Progress {
+public:
+    explicit TerminalProgress(QString prefix);
+    ~TerminalProgress() override;
+    // Takes the line away (before a message is printed).
+    void Clear();
+
+protected:
+    void Update() override;
+
+private:
+    QString prefix_;
+    QString line_; // the one shown
+    bool terminal_;
+    bool shown_ = false;
+};

@@ -40,6 +40,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -216,11 +218,19 @@ int runReport(const QStringList& args) {
             printStatement(summary);
             return 0;
         }
+        // How far the report is, on a terminal; not while rows go to the same one.
+        const bool printed = output.printed();
+        std::optional<TerminalProgress> progress;
+        if (printed || !isatty(STDOUT_FILENO))
+            progress.emplace(QStringLiteral("expedicao report"));
+        auto fail = [&](const QString& message) {
+            progress.reset();
+            return cl.Fail(message);
+        };
         db::TQuery report;
         report.SetDatabaseName(QStringLiteral("Data_Base"));
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
-        const bool printed = output.printed();
         // A printed file is written in one walk over the rows: those behind are
         // let go. A spreadsheet goes back to the first row after the checks.
         report.SetUniDirectional(printed && !output.spreadsheet());
@@ -230,9 +240,9 @@ int runReport(const QStringList& args) {
         const ShippingReportRoad::Result run = ShippingReportRoad::Run(state, report, summary);
         switch (run.outcome) {
         case ShippingReportRoad::Outcome::Refused:
-            return cl.Fail(run.refusal->message);
+            return fail(run.refusal->message);
         case ShippingReportRoad::Outcome::Empty:
-            return cl.Fail(MensagemRelatorioVazio(state.version));
+            return fail(MensagemRelatorioVazio(state.version));
         case ShippingReportRoad::Outcome::Ready:
             break;
         }
@@ -256,6 +266,7 @@ int runReport(const QStringList& args) {
         Print(stdout, QStringLiteral("\n"));
         printRows(summary);
         std::fflush(stdout);
+        progress.reset();
         return 0;
     } catch (const Exception& e) {
         std::fflush(stdout);

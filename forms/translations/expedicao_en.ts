@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>ProgressWindow</name>
+    <message>
+        <source>Gerando relatório ...</source>
+        <translation>Generating report ...</translation>
+    </message>
+    <message>
+        <source>Linhas lidas:</source>
+        <translation>Rows read:</translation>
+    </message>
+    <message>
+        <source>Páginas montadas:</source>
+        <translation>Pages laid out:</translation>
+    </message>
+    <message>
+        <source>Páginas gravadas:</source>
+        <translation>Pages written:</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>

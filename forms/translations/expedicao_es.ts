@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>ProgressWindow</name>
+    <message>
+        <source>Gerando relatório ...</source>
+        <translation>Generando informe ...</translation>
+    </message>
+    <message>
+        <source>Linhas lidas:</source>
+        <translation>Líneas leídas:</translation>
+    </message>
+    <message>
+        <source>Páginas montadas:</source>
+        <translation>Páginas compuestas:</translation>
+    </message>
+    <message>
+        <source>Páginas gravadas:</source>
+        <translation>Páginas grabadas:</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>

@@ -3,6 +3,7 @@
 #include "Convert_p.h"
 #include "RowStore_p.h"
 #include "core/Exception.h"
+#include "core/Progress.h"
 #include "db/Database.h"
 #include "db/Driver.h"
 #include "db/SqlParams.h"
@@ -274,6 +275,7 @@ bool TQuery::Private::fetchOne() {
     }
     if (got) {
         store.CommitRow();
+        core::Progress::Tick(core::ProgressStage::Query);
         return true;
     }
     store.AbortRow();

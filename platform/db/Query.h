@@ -101,7 +101,9 @@ private:
 //
 // Rows are fetched as they are needed and kept in a compact store, so moving
 // back and to any row works; RecordCount and Last fetch all rows. The server's
-// cursor is let go as soon as the last row has arrived.
+// cursor is let go as soon as the last row has arrived. Each row fetched is
+// reported to the thread's progress scope (core/Progress.h); a cancelled scope
+// stops the fetch there with EAbort, the rows so far kept.
 //
 // Failures (EDatabaseError, naming the parameter, the field or giving the
 // server's message) leave a query that failed to open closed and ready to be

@@ -1,5 +1,6 @@
 #include "oracle/OracleDriver.h"
 
+#include "core/Progress.h"
 #include "db/SqlParams.h"
 #include "oracle/Functions.h"
 #include "oracle/Number.h"
@@ -75,6 +76,25 @@ void anonymiseParameters(const QString& sql, db::SqliteStep& step) {
     step.sql += QStringView(sql).mid(from);
 }
 
+// A long statement (a sort or a scan before its first row) still lets the
+// thread's progress scope update, and stops when the scope is cancelled: the
+// engine calls this every so many instructions, and a non-zero answer
+// interrupts the statement.
+constexpr int kInstructionsPerPoll = 10000;
+
+int pollProgress(void*) {
+    return core::Progress::Poll() ? 1 : 0;
+}
+
+// The statement failed because the progress scope was cancelled: the work
+// stops silently instead of with the server's "cancelled" message.
+void abortWhenCancelled(int extendedCode, const QString& message) {
+    const core::Progress* progress = core::Progress::Current();
+    if (progress && progress->Cancelled() &&
+        ((extendedCode & 0xff) == SQLITE_INTERRUPT || message.contains(QLatin1String("ORA-01013"))))
+        throw EAbort();
+}
+
 class OracleSqliteDialect : public db::SqliteDialect {
 public:
     OracleSqliteDialect(sqlite3* db, const StringList& params, const RoutineRegistry& routines)
@@ -85,9 +105,11 @@ public:
                         params.Value(QStringLiteral("PASSWORD")));
         std::lock_guard lock(registryMutex);
         dialects().insert(db_, dialect_.get());
+        sqlite3_progress_handler(db_, kInstructionsPerPoll, &pollProgress, nullptr);
     }
 
     ~OracleSqliteDialect() override {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         std::lock_guard lock(registryMutex);
         dialects().remove(db_);
     }
@@ -116,7 +138,12 @@ public:
                 for (const db::BoundValue& v : context.Params())
                     binds.push_back({v.name, v.value});
                 const qint64 before = sqlite3_total_changes(dialect->Db());
-                dialect->RunNative(*t, binds);
+                try {
+                    dialect->RunNative(*t, binds);
+                } catch (const EDatabaseError& e) {
+                    abortWhenCancelled(0, e.Message());
+                    throw;
+                }
                 context.AddRowsAffected(sqlite3_total_changes(dialect->Db()) - before);
             };
             break;
@@ -150,6 +177,7 @@ public:
     }
 
     EDatabaseError MapError(int extendedCode, const QString& message) override {
+        abortWhenCancelled(extendedCode, message);
         return OracleErrorFromSqlite(extendedCode, message);
     }
 

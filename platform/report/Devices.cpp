@@ -1,5 +1,6 @@
 #include "report/Devices.h"
 
+#include "core/Progress.h"
 #include "report/Page_p.h"
 
 #include <QFile>
@@ -55,6 +56,8 @@ void TextDevice::PageCountKnown(int pages) {
 void TextDevice::EndJob() {
     if (fileName_.isEmpty())
         return;
+    // The last point where the run may stop before the file is there.
+    core::Progress::Tick(core::ProgressStage::Writing, pages_.size());
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit())
         throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
@@ -98,6 +101,7 @@ void PdfDevice::draw(const Page& page) {
         writer_->newPage();
     }
     renderer_->Paint(*painter_, page, writer_->resolution() / double(kDotsPerInch));
+    core::Progress::Tick(core::ProgressStage::Writing);
 }
 
 void PdfDevice::ReceivePage(const Page& page) {
@@ -178,26 +182,25 @@ QString PrinterDevice::DefaultPrinterName() {
 }
 
 void PrinterDevice::StartJob(const QPageLayout& layout) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    CancelJob();
     if (!outputFileName_.isEmpty()) {
-        QFile probe(outputFileName_);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                   .arg(outputFileName_, probe.errorString()));
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(outputFileName_);
-    } else {
-        // Without a printer Qt would quietly make a PDF nobody asked for.
-        const QStringList names = PrinterNames();
-        if (names.isEmpty())
-            throw EReportError(QStringLiteral("Nenhuma impressora está instalada neste computador. "
-                                              "Instale uma impressora ou imprima em arquivo."));
-        const QString name = printerName_.isEmpty() ? DefaultPrinterName() : printerName_;
-        if (!names.contains(name))
-            throw EReportError(QStringLiteral("A impressora \"%1\" não está instalada.").arg(name));
-        printer_->setPrinterName(name);
-        printer_->setOutputFormat(QPrinter::NativeFormat);
+        // A file is written as the PDF device writes it: complete or not at
+        // all, and a file that was there stays as it was until then.
+        file_ = std::make_unique<PdfDevice>(outputFileName_);
+        file_->StartJob(layout);
+        return;
     }
+    // Without a printer Qt would quietly make a PDF nobody asked for.
+    const QStringList names = PrinterNames();
+    if (names.isEmpty())
+        throw EReportError(QStringLiteral("Nenhuma impressora está instalada neste computador. "
+                                          "Instale uma impressora ou imprima em arquivo."));
+    const QString name = printerName_.isEmpty() ? DefaultPrinterName() : printerName_;
+    if (!names.contains(name))
+        throw EReportError(QStringLiteral("A impressora \"%1\" não está instalada.").arg(name));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPrinterName(name);
+    printer_->setOutputFormat(QPrinter::NativeFormat);
     printer_->setFullPage(true);
     printer_->setPageLayout(fullPage(layout));
     printer_->setCopyCount(std::max(1, copies_));
@@ -207,9 +210,13 @@ void PrinterDevice::StartJob(const QPageLayout& layout) {
 }
 
 void PrinterDevice::ReceivePage(const Page& page) {
-    if (!printer_)
-        return;
     if ((from_ > 0 && page.number < from_) || (to_ > 0 && page.number > to_))
+        return;
+    if (file_) {
+        file_->ReceivePage(page);
+        return;
+    }
+    if (!printer_)
         return;
     if (first_) {
         painter_ = std::make_unique<QPainter>();
@@ -220,9 +227,24 @@ void PrinterDevice::ReceivePage(const Page& page) {
         throw EReportError(QStringLiteral("A impressora não aceitou uma nova página."));
     }
     renderer_->Paint(*painter_, page, printer_->resolution() / double(kDotsPerInch));
+    core::Progress::Tick(core::ProgressStage::Writing);
+}
+
+bool PrinterDevice::TakesPageCountLate() const {
+    return !outputFileName_.isEmpty();
+}
+
+void PrinterDevice::PageCountKnown(int pages) {
+    if (file_)
+        file_->PageCountKnown(pages);
 }
 
 void PrinterDevice::EndJob() {
+    if (file_) {
+        const std::unique_ptr<PdfDevice> file = std::move(file_);
+        file->EndJob();
+        return;
+    }
     if (painter_ && painter_->isActive())
         painter_->end();
     painter_.reset();
@@ -231,6 +253,10 @@ void PrinterDevice::EndJob() {
 }
 
 void PrinterDevice::CancelJob() {
+    if (file_) {
+        file_->CancelJob();
+        file_.reset();
+    }
     if (painter_ && painter_->isActive()) {
         printer_->abort();
         painter_->end();

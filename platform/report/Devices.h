@@ -1,7 +1,10 @@
 #pragma once
 
 // Where the pages of a run go. Report::PrintToDevices picks one by DeviceType;
-// Report::PrintToDevice takes any of these directly.
+// Report::PrintToDevice takes any of these directly. The engine reports each
+// page laid out, and the devices each page written, to the thread's progress
+// scope (core/Progress.h): a cancel there ends the run as a failure does
+// (CancelJob), with the silent abort.
 
 #include <QPageLayout>
 #include <QString>
@@ -90,7 +93,9 @@ private:
 
 // A printer of the system through Qt's printing. Without a printer installed
 // the job fails at once with a clear message. With an output file name the
-// job is written to that PDF file instead ("print to file").
+// job is written to that PDF file instead ("print to file"), as PdfDevice
+// writes it: a failed or cancelled job leaves no file, and an existing one as
+// it was.
 class PrinterDevice : public Device {
 public:
     explicit PrinterDevice(QString printerName = {});
@@ -108,6 +113,8 @@ public:
     void ReceivePage(const Page& page) override;
     void EndJob() override;
     void CancelJob() override;
+    bool TakesPageCountLate() const override;
+    void PageCountKnown(int pages) override;
 
     // Names of the installed printers and the default one (empty when none).
     static QStringList PrinterNames();
@@ -121,6 +128,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PageRenderer> renderer_;
+    std::unique_ptr<PdfDevice> file_; // printing to a file
     bool first_ = true;
 };
 

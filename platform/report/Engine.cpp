@@ -1,4 +1,5 @@
 #include "core/FormatSettings.h"
+#include "core/Progress.h"
 #include "report/Devices.h"
 #include "report/Engine_p.h"
 
@@ -159,6 +160,9 @@ void Engine::endPage() {
         device_->ReceivePage(*page_);
         page_.reset();
     }
+    // A page is where a run may stop: a cancel ends it here. Counting pages
+    // first is no layout the user sees, but may be cancelled as well.
+    core::Progress::Tick(core::ProgressStage::Layout, counting_ ? 0 : 1);
 }
 
 void Engine::newPage() {

@@ -1,3 +1,4 @@
+#include "core/Progress.h"
 #include "report/Devices.h"
 #include "report/Engine_p.h"
 #include "report/PrintDialog_p.h"
@@ -68,8 +69,13 @@ void Report::PrintToDevices() {
     } else if (is(dtPrinter)) {
         PrintOptions options;
         options.printerName = printerName_;
-        if (showPrintDialog_ && !PrintDialog::Ask(options, 0, 0))
-            return;
+        if (showPrintDialog_) {
+            if (!PrintDialog::Ask(options, 0, 0))
+                return;
+            // The work starts once the user has answered.
+            if (core::Progress* progress = core::Progress::Current())
+                progress->Restart();
+        }
         PrinterDevice device(options.printerName);
         device.SetOutputFileName(options.outputFileName);
         device.SetCopies(options.copies);

@@ -1,9 +1,11 @@
 #include "ui/Modal.h"
 
 #include "ui/Form.h"
+#include "ui/Progress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,6 +104,65 @@ QString ModalHandler::SaveFileName(const SaveFileRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// While a progress window is polled, other windows' timers wait: the work
+// that polls may be in the middle of a database statement, which their
+// handlers must not reach. Their timers fire again once the work is done.
+// Input to them is already blocked by the window's modality.
+class OnlyWindowEvents final : public QObject {
+public:
+    explicit OnlyWindowEvents(QWidget* window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Timer)
+            return false;
+        for (QObject* o = watched; o; o = o->parent())
+            if (o == window_)
+                return false;
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The work may show the busy cursor; over the progress window the user
+// points at "Cancelar".
+const char* const kArrowPushed = "expedicaoArrowPushed";
+
+} // namespace
+
+void ModalHandler::BeginProgress(ProgressScope&) {}
+
+void ModalHandler::ShowProgress(ProgressScope& scope) {
+    ProgressWindow& window = *scope.Window();
+    window.BeginModal();
+    if (QApplication::overrideCursor()) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        window.setProperty(kArrowPushed, true);
+    }
+    PollProgress(scope);
+}
+
+void ModalHandler::PollProgress(ProgressScope& scope) {
+    ProgressWindow& window = *scope.Window();
+    OnlyWindowEvents filter(&window);
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::instance()->removeEventFilter(&filter);
+}
+
+void ModalHandler::EndProgress(ProgressScope& scope) {
+    ProgressWindow* window = scope.Window();
+    if (!window)
+        return;
+    window->EndModal();
+    if (window->property(kArrowPushed).toBool())
+        QApplication::restoreOverrideCursor();
 }
 
 QString GetSaveFileName(const SaveFileRequest& request) {

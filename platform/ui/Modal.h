@@ -8,6 +8,7 @@ class QWidget;
 namespace ui {
 
 class Form;
+class ProgressScope;
 
 // Results of modal windows and message boxes, with the classic numbering.
 enum ModalResult : int {
@@ -67,6 +68,18 @@ public:
     virtual int ShowModal(Form& form) = 0;
     // The file name chosen in a save dialog; empty when the user cancels.
     virtual QString SaveFileName(const SaveFileRequest& request);
+
+    // Long work with a progress window (ui/Progress.h), in this order:
+    // BeginProgress when the scope starts (nothing shown yet); ShowProgress
+    // once its window exists (scope.Window()), to show it modally;
+    // PollProgress while the work goes on, to keep the window painted and let
+    // the user press "Cancelar"; EndProgress when the scope ends, shown or not.
+    // The real handler shows the window application-modal and lets only that
+    // window's events run while polling.
+    virtual void BeginProgress(ProgressScope& scope);
+    virtual void ShowProgress(ProgressScope& scope);
+    virtual void PollProgress(ProgressScope& scope);
+    virtual void EndProgress(ProgressScope& scope);
 };
 
 // The handler in force: the one installed, else the real one.

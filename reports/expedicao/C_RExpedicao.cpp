@@ -19,6 +19,7 @@
 #include "ui/Dispatch.h"
 #include "ui/Edit.h"
 #include "ui/Modal.h"
+#include "ui/Progress.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 
@@ -563,8 +564,12 @@ void TCF_RExpedicao::B_ImprimeClick(QObject* Sender) {
     TF_Print_Form5::B_ImprimeClick(Sender);
     rgTipoImpressaoNovoClick(Sender);
     ShippingPanelState state = EstadoDoPainel();
-    const ShippingReportRoad::Result run =
-        ShippingReportRoad::Run(state, *Q_Expedicao, *Q_ResumoAbate);
+    // The statements run under a progress window of their own, closed before
+    // anything else is asked or shown; a cancel ends the click silently.
+    const ShippingReportRoad::Result run = [&] {
+        ui::ProgressScope progress;
+        return ShippingReportRoad::Run(state, *Q_Expedicao, *Q_ResumoAbate);
+    }();
     switch (run.outcome) {
     case ShippingReportRoad::Outcome::Refused:
         Recusa(*run.refusal);
@@ -590,9 +595,13 @@ void TCF_RExpedicao::ExecutaSaida(QObject* Sender, const ShippingPanelState& sta
     if (Sender == B_Imprime) {
         relatorio.SetDeviceType(QString::fromLatin1(report::dtPrinter));
         relatorio.SetShowPrintDialog(true);
+        // Laying out and writing, once the print dialog is answered (the
+        // report starts the scope's clock again then).
+        ui::ProgressScope progress;
         relatorio.Print();
         return;
     }
+    // The preview shows its own progress as it lays the pages out.
     relatorio.SetDeviceType(QString::fromLatin1(report::dtScreen));
     // Owned by this window and released when Execute returns, also when it
     // fails: the failure goes on to the error presenter.

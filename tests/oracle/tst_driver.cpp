@@ -3,6 +3,7 @@
 // errors in Oracle's form; and the console `expedicao sql`.
 #include "HostProgram.h"
 #include "core/Exception.h"
+#include "core/Progress.h"
 #include "core/StringList.h"
 #include "db/Database.h"
 #include "db/Driver.h"
@@ -253,6 +254,58 @@ TEST_F(Driver, ParametersAreBoundByNameInEveryPosition) {
     EXPECT_EQ(q.Fields(0).AsInteger(), 501);
     q.Next();
     EXPECT_TRUE(q.Eof());
+}
+
+// A statement that works long before its first row (a join of a thousand
+// rows with itself thrice, counted) still lets the thread's progress scope
+// update, and a cancel there stops it silently; the connection goes on.
+TEST_F(Driver, ACancelInsideALongStatementIsTheSilentAbort) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE \"KORVU_VEN.NUMEROS\"(N NUMBER);"
+                               "WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S "
+                               "WHERE N < 1000) INSERT INTO \"KORVU_VEN.NUMEROS\" SELECT N FROM S",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    class CancelOnUpdate : public core::Progress {
+    public:
+        int updates = 0;
+
+    protected:
+        void Update() override {
+            ++updates;
+            Cancel();
+        }
+    };
+
+    db::TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.SetDriverName(QStringLiteral("ORACLE"));
+    database.Params() = Params();
+    database.Open();
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT COUNT(*) N FROM KORVU_VEN.NUMEROS A, KORVU_VEN.NUMEROS B, "
+                               "KORVU_VEN.NUMEROS C"));
+    {
+        CancelOnUpdate progress;
+        EXPECT_THROW(q.Open(), EAbort);
+        EXPECT_EQ(progress.updates, 1) << "polled during the statement, stopped at the cancel";
+        EXPECT_EQ(progress.Count(core::ProgressStage::Query), 0) << "no row came";
+    }
+    EXPECT_FALSE(q.Active());
+
+    // Without a cancel the same connection answers, and its rows are counted.
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT N FROM KORVU_VEN.NUMEROS WHERE N <= 3"));
+    core::Progress counting;
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(counting.Count(core::ProgressStage::Query), 3);
 }
 
 TEST_F(Driver, FailuresInOraclesForm) {

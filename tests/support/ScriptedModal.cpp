@@ -1,9 +1,12 @@
 #include "ScriptedModal.h"
 
+#include "ui/Progress.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -64,6 +67,43 @@ ScriptedModal::~ScriptedModal() {
         ADD_FAILURE() << scripts_.size() << " scripted modal window(s) never shown";
     if (!files_.empty())
         ADD_FAILURE() << files_.size() << " scripted save dialog(s) never shown";
+    if (!cancels_.empty())
+        ADD_FAILURE() << cancels_.size() << " scripted progress cancel(s) never used";
+}
+
+void ScriptedModal::BeginProgress(ui::ProgressScope& scope) {
+    if (progressAtOnce_) {
+        scope.SetDelay(0);
+        for (int i = 0; i < core::kProgressStages; ++i)
+            scope.UpdateAt(static_cast<core::ProgressStage>(i), 1);
+    }
+    if (cancels_.empty())
+        return;
+    // Shown at the moment of the cancel; before that only if the work is slow.
+    scope.SetDelay(0);
+    scope.UpdateAt(cancels_.front().stage, cancels_.front().count);
+}
+
+void ScriptedModal::ShowProgress(ui::ProgressScope& scope) {
+    ui::ProgressWindow& window = *scope.Window();
+    window.BeginModal();
+    QCoreApplication::processEvents();
+    progressWindows.push_back(window.Texts());
+}
+
+void ScriptedModal::PollProgress(ui::ProgressScope& scope) {
+    QCoreApplication::processEvents();
+    if (onProgressPoll)
+        onProgressPoll(scope);
+    if (!cancels_.empty() && scope.Count(cancels_.front().stage) >= cancels_.front().count) {
+        cancels_.pop_front();
+        scope.Window()->CancelButton()->click();
+    }
+}
+
+void ScriptedModal::EndProgress(ui::ProgressScope& scope) {
+    if (ui::ProgressWindow* window = scope.Window())
+        window->EndModal();
 }
 
 QString ScriptedModal::SaveFileName(const ui::SaveFileRequest& request) {

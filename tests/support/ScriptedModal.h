@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Progress.h"
 #include "ui/Form.h"
 #include "ui/Modal.h"
 
@@ -18,8 +19,14 @@
 //   modal.OnNextModal([](ui::Form& f) { ... });        // drive the next modal window
 //   modal.OnNextModal();                               // the next modal window: closed at once
 //   modal.AnswerNextFile("/tmp/a.pdf");                // next save dialog: that file ("": cancel)
+//   modal.CancelNextProgressAt(core::ProgressStage::Layout, 1); // next progress window:
+//                                  // shown at once, "Cancelar" pressed after page 1 is laid out
+//   modal.ShowProgressAtOnce();                        // progress windows without their delay
 //   ... run the code under test ...
 //   EXPECT_EQ(modal.messages.at(0).text, "...");
+//
+// Progress windows come up by themselves after their delay (as they would for
+// a person), in either mode; each one shown is recorded in progressWindows.
 //
 // Strict (the default): every message box and modal window must be scripted.
 // One that is not fails the test with its text (it is still answered with its
@@ -63,14 +70,29 @@ public:
     void AnswerNextFile(const QString& fileName) { files_.push_back(fileName); }
     // The next modal window runs the script (none: it is closed at once).
     void OnNextModal(FormScript script = {}) { scripts_.push_back(std::move(script)); }
+    // Progress windows show at the work's first report, without the delay.
+    void ShowProgressAtOnce(bool atOnce = true) { progressAtOnce_ = atOnce; }
+    // "Cancelar" is pressed at the report that brings the stage's count to
+    // `count` in a progress scope, its window shown then if it was not yet.
+    // Scopes that end before that leave it for the next ones.
+    void CancelNextProgressAt(core::ProgressStage stage, qint64 count) {
+        cancels_.push_back({stage, count});
+    }
+    // Runs at every poll of a shown progress window (screenshots, checks).
+    std::function<void(ui::ProgressScope&)> onProgressPoll;
 
     std::vector<Message> messages;
     std::vector<QString> modalWindows; // object names (or class names) of windows shown modally
     std::vector<ui::SaveFileRequest> fileDialogs; // save dialogs shown
+    std::vector<QString> progressWindows;         // texts of each progress window when it came up
 
     int MessageBox(const ui::MessageRequest& request) override;
     int ShowModal(ui::Form& form) override;
     QString SaveFileName(const ui::SaveFileRequest& request) override;
+    void BeginProgress(ui::ProgressScope& scope) override;
+    void ShowProgress(ui::ProgressScope& scope) override;
+    void PollProgress(ui::ProgressScope& scope) override;
+    void EndProgress(ui::ProgressScope& scope) override;
 
 private:
     struct Answer {
@@ -78,7 +100,14 @@ private:
         int result;
     };
 
+    struct Cancel {
+        core::ProgressStage stage;
+        qint64 count;
+    };
+
     Mode mode_;
+    bool progressAtOnce_ = false;
+    std::deque<Cancel> cancels_;
     std::deque<Answer> answers_;
     std::deque<FormScript> scripts_;
     std::deque<QString> files_;
