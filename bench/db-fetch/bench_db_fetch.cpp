@@ -32,7 +32,9 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// BENCH_ROWS=n makes the flat table smaller (a look under a profiler).
+const int kRows =
+    qEnvironmentVariableIsSet("BENCH_ROWS") ? qEnvironmentVariableIntValue("BENCH_ROWS") : 1000000;
 const char* const kSelect =
     "SELECT ID, CODIGO, QTDE, LOTE, PESO, PRECO, TARA, DATA, NOME, OBS FROM ITEM";
 
@@ -274,9 +276,9 @@ std::vector<QVariant> bareValues(bench::BareSample& bare, const AssembledStateme
                 values.emplace_back(sqlite3_column_double(st, c));
                 break;
             case SQLITE_TEXT:
-                values.emplace_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                    sqlite3_column_bytes(st, c)));
+                values.emplace_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c)));
                 break;
             case SQLITE_BLOB: // a number of more digits than a double holds
                 values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
@@ -385,6 +387,32 @@ Side analytic() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // "--walk SIDE": one walk of one side only, for a profiler (flat-bare,
+    // flat-query, analytic-bare, analytic-query).
+    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--walk")) {
+        const QLatin1String side(argv[2]);
+        if (side.startsWith(QLatin1String("flat"))) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("fetch.db"));
+            createData(path);
+            const Walk w = side == QLatin1String("flat-bare") ? bareLoop(path) : queryWalk(path);
+            std::printf("%.0f\n", w.checksum);
+            return 0;
+        }
+        oracle::server::InstallStandIn();
+        GlobalFormatSettings() = FormatSettings::BrazilianPortuguese();
+        const QString path = bench::SamplePath(100000);
+        db::TDatabase database;
+        bench::OpenSample(database, QStringLiteral("Sample"), path);
+        bench::BareSample bare(path);
+        ShippingPanelState panel = bench::WholeSamplePanel();
+        EscolheTipoImpressao(panel);
+        const AssembledStatement statement = AssembleShippingStatement(panel);
+        const Walk w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
+                                                              : queryAnalytic(statement);
+        std::printf("%.0f\n", w.checksum);
+        return 0;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fetch.db"));
     std::printf("creating %d rows x 10 columns...\n", kRows);
