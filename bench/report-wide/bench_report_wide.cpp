@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
         if (!road.ok || !floor.ok || !smaller.ok)
             return 1;
         const bool same = road.pages == floor.pages && road.totals == floor.totals;
-        std::printf("boxes: %lld; pages %d; totals %s\n", static_cast<long long>(boxes),
-                    road.pages, road.totals.toUtf8().constData());
+        std::printf("boxes: %lld; pages %d; totals %s\n", static_cast<long long>(boxes), road.pages,
+                    road.totals.toUtf8().constData());
         std::printf("road:  %.2f s processor, %.0f pages/s, peak %.0f MB\n", road.cpu,
                     road.pages / road.cpu, road.peak);
         std::printf("floor: %.2f s processor, %.0f pages/s, peak %.0f MB\n", floor.cpu,
@@ -51,17 +51,18 @@ int main(int argc, char** argv) {
         std::printf("road at %lld boxes: %d pages, %.2f s, peak %.0f MB\n",
                     static_cast<long long>(boxes / 10), smaller.pages, smaller.cpu, smaller.peak);
         if (!same)
-            std::printf("the two sides differ: road %d pages, totals %s; floor %d pages, totals %s\n",
-                        road.pages, road.totals.toUtf8().constData(), floor.pages,
-                        floor.totals.toUtf8().constData());
+            std::printf(
+                "the two sides differ: road %d pages, totals %s; floor %d pages, totals %s\n",
+                road.pages, road.totals.toUtf8().constData(), floor.pages,
+                floor.totals.toUtf8().constData());
         std::printf("same pages and totals on both sides: %s\n", same ? "yes" : "NO");
 
         const double ratio = road.cpu / floor.cpu;
         const double growth = road.peak / smaller.peak;
         const bool memoryOk = road.peak <= 200 && growth <= 2;
         char figure[128];
-        std::snprintf(figure, sizeof figure, "%.2fx, peak %.0f MB = %.2fx the %lld-box peak",
-                      ratio, road.peak, growth, static_cast<long long>(boxes / 10));
+        std::snprintf(figure, sizeof figure, "%.2fx, peak %.0f MB = %.2fx the %lld-box peak", ratio,
+                      road.peak, growth, static_cast<long long>(boxes / 10));
         bench::Verdict("report-wide", figure, "≤ 1.3x, ≤ 200 MB, ≤ 2x");
         return same && memoryOk && ratio <= 1.3 ? 0 : 1;
     } catch (const Exception& e) {

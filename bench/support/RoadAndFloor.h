@@ -197,7 +197,8 @@ private:
     double sums_[4][4] = {}; // date, line, order, report
 };
 
-inline std::vector<Row> Floor::step(const AssembledStatement& statement, std::vector<QString>& names) {
+inline std::vector<Row> Floor::step(const AssembledStatement& statement,
+                                    std::vector<QString>& names) {
     ora::Binds binds;
     const auto t = TranslateStatement(*dialect_, statement, &binds);
     names.clear();
@@ -239,7 +240,8 @@ inline int Floor::fontOf(const report::Font& f) {
     return static_cast<int>(fonts_.size() - 1);
 }
 
-inline BandOps Floor::opsOf(const report::Band& band, const std::vector<QString>& names, int skipFrom) {
+inline BandOps Floor::opsOf(const report::Band& band, const std::vector<QString>& names,
+                            int skipFrom) {
     BandOps b;
     b.height = dots(band.Height());
     int sum = 0;
