@@ -3,11 +3,24 @@
 // every column of every row: the loop through sqlite3_column_value and
 // sqlite3_value_*, the query through its fields' typed getters (AsInteger,
 // AsFloat, AsDateTime, AsString: every text becomes a QString).
+//
+// Two results: a flat table of a million rows on the SQLITE driver, and the
+// analytic shipping report over every box of the 100,000-box sample through
+// the ORACLE driver (the stand-in), against the same translated statement
+// stepped with bare SQLite on a connection with the stand-in's functions.
+// Before the timing, each side's values are read in full (texts as QString,
+// dates as seconds) and compared cell by cell.
 #include "BenchSupport.h"
 #include "FieldWalk.h"
+#include "ShippingQueries.h"
+#include "ShippingSample.h"
+#include "core/Exception.h"
+#include "core/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "oracle/server/ServerRoutines.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +32,9 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// BENCH_ROWS=n makes the flat table smaller (a look under a profiler).
+const int kRows =
+    qEnvironmentVariableIsSet("BENCH_ROWS") ? qEnvironmentVariableIntValue("BENCH_ROWS") : 1000000;
 const char* const kSelect =
     "SELECT ID, CODIGO, QTDE, LOTE, PESO, PRECO, TARA, DATA, NOME, OBS FROM ITEM";
 
@@ -70,6 +85,7 @@ void createData(const QString& path) {
 }
 
 struct Walk {
+    qint64 rows = 0;
     double checksum = 0;
     double rawBytes = 0; // 8 per number or date, the bytes of each text; NULL 0
 };
@@ -181,9 +197,222 @@ bool resetPeak() {
     return !clear.fail();
 }
 
+// ------------------------------------------------------------------ analytic
+
+// The bare side: the translated statement prepared, stepped and every column
+// read as the flat loop reads it.
+Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement) {
+    sqlite3_stmt* st = bare.Prepare(statement, nullptr);
+    Walk w;
+    const int columns = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                w.checksum += static_cast<double>(sqlite3_value_int64(v));
+                w.rawBytes += 8;
+                break;
+            case SQLITE_FLOAT:
+                w.checksum += sqlite3_value_double(v);
+                w.rawBytes += 8;
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_value_text(v);
+                const int bytes = sqlite3_value_bytes(v);
+                w.checksum += bytes + text[0];
+                w.rawBytes += bytes;
+                break;
+            }
+            case SQLITE_BLOB:
+                w.checksum += sqlite3_value_bytes(v);
+                w.rawBytes += sqlite3_value_bytes(v);
+                break;
+            default:
+                break;
+            }
+        }
+        ++w.rows;
+    }
+    check(rc, bare.Db(), "step");
+    sqlite3_finalize(st);
+    return w;
+}
+
+// The query side: the statement opened through the ORACLE driver, every field
+// of every row read with the getter of its type.
+Walk queryAnalytic(const AssembledStatement& statement) {
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Sample"));
+    ApplyStatement(statement, q);
+    q.Open();
+    std::vector<db::TField*> fields;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        fields.push_back(&q.Fields(i));
+    Walk w;
+    for (; !q.Eof(); q.Next()) {
+        for (const db::TField* f : fields)
+            w.checksum += bench::FieldChecksum(*f);
+        ++w.rows;
+    }
+    return w;
+}
+
+// Every value of the result, as each side reads it in full: numbers as
+// doubles, dates as seconds, texts as QString, NULL as a null QVariant.
+std::vector<QVariant> bareValues(bench::BareSample& bare, const AssembledStatement& statement,
+                                 int& columns) {
+    ora::Binds binds;
+    const auto t = bench::TranslateStatement(bare.Dialect(), statement, &binds);
+    sqlite3_stmt* st = bare.Dialect().PrepareBound(t->sql, t->params, binds);
+    columns = sqlite3_column_count(st);
+    std::vector<QVariant> values;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                values.emplace_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_BLOB: // a number of more digits than a double holds
+                values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                               sqlite3_column_bytes(st, c)));
+                break;
+            default:
+                values.emplace_back();
+            }
+        }
+    sqlite3_finalize(st);
+    return values;
+}
+
+std::vector<QVariant> queryValues(const AssembledStatement& statement, int& columns) {
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Sample"));
+    ApplyStatement(statement, q);
+    q.Open();
+    columns = q.FieldCount();
+    std::vector<QVariant> values;
+    for (; !q.Eof(); q.Next())
+        for (int c = 0; c < columns; ++c) {
+            const db::TField& f = q.Fields(c);
+            if (f.IsNull()) {
+                values.emplace_back();
+                continue;
+            }
+            switch (f.DataType()) {
+            case db::FieldType::Integer:
+            case db::FieldType::Float:
+                if (f.AsVariant().typeId() == QMetaType::QByteArray)
+                    values.emplace_back(f.AsBytes());
+                else
+                    values.emplace_back(f.AsFloat());
+                break;
+            case db::FieldType::Date:
+            case db::FieldType::DateTime:
+                values.emplace_back(static_cast<double>(db::WallClockSeconds(f.AsDateTime())));
+                break;
+            case db::FieldType::Blob:
+                values.emplace_back(f.AsBytes());
+                break;
+            default:
+                values.emplace_back(f.AsString());
+            }
+        }
+    return values;
+}
+
+struct Side {
+    double bare = 0, query = 0, bareWall = 0, queryWall = 0;
+    qint64 rows = 0;
+    int columns = 0;
+    bool same = false;
+};
+
+Side analytic() {
+    oracle::server::InstallStandIn();
+    GlobalFormatSettings() = FormatSettings::BrazilianPortuguese();
+    const QString path = bench::SamplePath(100000);
+    db::TDatabase database;
+    bench::OpenSample(database, QStringLiteral("Sample"), path);
+    bench::BareSample bare(path);
+
+    ShippingPanelState panel = bench::WholeSamplePanel();
+    EscolheTipoImpressao(panel);
+    const AssembledStatement statement = AssembleShippingStatement(panel);
+
+    Side side;
+    int bareColumns = 0;
+    const std::vector<QVariant> expected = bareValues(bare, statement, bareColumns);
+    const std::vector<QVariant> got = queryValues(statement, side.columns);
+    side.same = bareColumns == side.columns && expected == got && !expected.empty();
+    if (!side.same) {
+        std::printf("analytic: the two sides read different values (%zu and %zu cells)\n",
+                    expected.size(), got.size());
+        for (std::size_t i = 0; i < std::min(expected.size(), got.size()); ++i)
+            if (expected[i] != got[i]) {
+                std::printf("  first difference at row %zu, column %zu: %s / %s\n",
+                            i / std::max(1, bareColumns), i % std::max(1, bareColumns),
+                            qPrintable(expected[i].toString()), qPrintable(got[i].toString()));
+                break;
+            }
+    }
+
+    Walk b, q;
+    Times bareTime, queryTime;
+    for (int run = 0; run < 5; ++run) {
+        bareTime.Keep(measure([&] { b = bareAnalytic(bare, statement); }));
+        queryTime.Keep(measure([&] { q = queryAnalytic(statement); }));
+    }
+    if (b.rows != q.rows || b.rows * side.columns != static_cast<qint64>(expected.size())) {
+        std::printf("analytic: row counts differ: bare %lld, query %lld\n",
+                    static_cast<long long>(b.rows), static_cast<long long>(q.rows));
+        side.same = false;
+    }
+    side.rows = b.rows;
+    side.bare = bareTime.cpu;
+    side.query = queryTime.cpu;
+    side.bareWall = bareTime.wall;
+    side.queryWall = queryTime.wall;
+    return side;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // "--walk SIDE": one walk of one side only, for a profiler (flat-bare,
+    // flat-query, analytic-bare, analytic-query).
+    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--walk")) {
+        const QLatin1String side(argv[2]);
+        if (side.startsWith(QLatin1String("flat"))) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("fetch.db"));
+            createData(path);
+            const Walk w = side == QLatin1String("flat-bare") ? bareLoop(path) : queryWalk(path);
+            std::printf("%.0f\n", w.checksum);
+            return 0;
+        }
+        oracle::server::InstallStandIn();
+        GlobalFormatSettings() = FormatSettings::BrazilianPortuguese();
+        const QString path = bench::SamplePath(100000);
+        db::TDatabase database;
+        bench::OpenSample(database, QStringLiteral("Sample"), path);
+        bench::BareSample bare(path);
+        ShippingPanelState panel = bench::WholeSamplePanel();
+        EscolheTipoImpressao(panel);
+        const AssembledStatement statement = AssembleShippingStatement(panel);
+        const Walk w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
+                                                              : queryAnalytic(statement);
+        std::printf("%.0f\n", w.checksum);
+        return 0;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fetch.db"));
     std::printf("creating %d rows x 10 columns...\n", kRows);
@@ -245,8 +474,29 @@ int main() {
     std::printf(
         "peak memory of the walk: %.1f MiB over %.1f MiB before = %.2fx raw size (goal <= 2x)%s\n",
         memory, before, memory / rawMiB, peakReset ? "" : " [peak could not be reset]");
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.2fx", ratio);
+    std::fflush(stdout);
+
+    Side a;
+    try {
+        a = analytic();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "db-fetch: %s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+    const double analyticRatio = a.query / a.bare;
+    std::printf("\nanalytic shipping report, every box of the 100,000-box sample, through the "
+                "ORACLE driver:\n  %lld rows x %d columns; values of both sides the same: %s\n",
+                static_cast<long long>(a.rows), a.columns, a.same ? "yes" : "NO");
+    std::printf("bare sqlite3_step loop on the translated statement: %.3f s (%.3f s)\n", a.bare,
+                a.bareWall);
+    std::printf("TQuery Open + walk to the end, every field read:    %.3f s (%.3f s)\n", a.query,
+                a.queryWall);
+    std::printf("ratio, analytic statement: %.2fx\n", analyticRatio);
+
+    const double worst = std::max(ratio, analyticRatio);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2fx (flat %.2fx, analytic %.2fx)", worst, ratio,
+                  analyticRatio);
     bench::Verdict("db-fetch", figure, "≤ 1.25x");
-    return ratio <= 1.25 && memory <= 2 * rawMiB ? 0 : 1;
+    return worst <= 1.25 && memory <= 2 * rawMiB && a.same ? 0 : 1;
 }

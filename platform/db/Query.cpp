@@ -95,9 +95,17 @@ struct TQuery::Private {
     bool uniDirectional = false;
     int firstHeld = 0; // rows before it are let go of (unidirectional)
 
-    // The cells of the current row, decoded once per row.
-    mutable int decodedRow = -1;
-    mutable std::vector<detail::Cell> cells;
+    // Where the cells of the current row start, found once per row (the
+    // store noted them when it fetched the row); each getter reads its own
+    // cell from there.
+    // kNoRow while no row's cells are found (closed, or not looked at yet):
+    // it never equals `current`, so one comparison tells a getter that the
+    // starts are those of the current row of an open query.
+    static constexpr int kNoRow = -2;
+    mutable int decodedRow = kNoRow;
+    mutable const char* rowStart = nullptr;
+    mutable const std::uint32_t* offsets = nullptr;
+    mutable std::vector<std::uint32_t> ownOffsets;
 
     // Whether anyone listens to the per-row signals (see connectNotify).
     int scrolledListeners = 0;
@@ -127,17 +135,19 @@ struct TQuery::Private {
     bool fetchOne();
     void fetchUpTo(int count);
 
-    const detail::Cell& currentCell(int column) const {
-        static const detail::Cell null;
-        if (!active)
-            closedError();
-        if (current < 0)
-            return null;
-        if (decodedRow != current) {
-            store.DecodeRow(current, static_cast<int>(fields.size()), cells);
-            decodedRow = current;
-        }
-        return cells[static_cast<std::size_t>(column)];
+    // The start of a cell of the current row (a NULL cell on an empty result).
+    // Read for every field of every row: the usual case is one comparison,
+    // the rest is out of line.
+    const char* currentCell(int column) const {
+        if (decodedRow == current) [[likely]]
+            return rowStart + offsets[column];
+        return locateCell(column);
+    }
+    const char* locateCell(int column) const;
+    detail::Cell decodedCell(int column) const {
+        detail::Cell c;
+        detail::RowStore::Decode(currentCell(column), c);
+        return c;
     }
     [[noreturn]] void goneError() const {
         throw EDatabaseError(QStringLiteral("%1: the rows behind the current one of a "
@@ -167,6 +177,18 @@ struct TQuery::Private {
             emit q->RowsFetched();
     }
 };
+
+const char* TQuery::Private::locateCell(int column) const {
+    static const char null = static_cast<char>(detail::RowStore::TagNull);
+    if (!active)
+        closedError();
+    if (current < 0)
+        return &null;
+    rowStart = store.RowStart(current);
+    offsets = store.CellOffsets(current, static_cast<int>(fields.size()), ownOffsets);
+    decodedRow = current;
+    return rowStart + offsets[column];
+}
 
 void TQuery::Private::ensureParams() {
     if (!paramsDirty)
@@ -262,6 +284,8 @@ void TQuery::Private::setUpFields(const std::vector<ColumnInfo>& columns) {
 bool TQuery::Private::fetchOne() {
     if (fetchedAll || !cursor)
         return false;
+    // The store's note of where the cells start moves on to the new row.
+    decodedRow = kNoRow;
     store.BeginRow();
     bool got = false;
     try {
@@ -399,9 +423,10 @@ void TQuery::Open() {
     statement->Execute(values, ExecuteFor::Rows);
 
     d->setUpFields(statement->Columns());
+    d->store.SetColumns(static_cast<int>(d->fields.size()));
     d->cursor = std::move(statement);
     d->fetchedAll = false;
-    d->decodedRow = -1;
+    d->decodedRow = Private::kNoRow;
     d->rowsAffected = 0;
     try {
         d->fetchOne();
@@ -449,7 +474,7 @@ void TQuery::Close() {
     d->fetchedAll = true;
     d->current = -1;
     d->firstHeld = 0;
-    d->decodedRow = -1;
+    d->decodedRow = Private::kNoRow;
     d->bof = d->eof = true;
     if (wasActive) {
         emit Closed();
@@ -644,61 +669,94 @@ TField::TField(TQuery* query, int index, QString name, FieldType type)
     : query_(query), index_(index), name_(std::move(name)), type_(type) {}
 
 bool TField::IsNull() const {
-    return query_->d->currentCell(index_).kind == detail::Cell::Null;
+    return detail::RowStore::TagOf(query_->d->currentCell(index_)) == detail::RowStore::TagNull;
 }
 
-// The getters take the usual kind of cell straight away; conversions go the
-// long way.
+// The getters read the usual kind of cell straight from the store; other
+// kinds are decoded and converted the long way, out of line, so the usual
+// case stays a few instructions.
+
+namespace {
+
+detail::Cell decoded(const char* cell) {
+    detail::Cell c;
+    detail::RowStore::Decode(cell, c);
+    return c;
+}
+
+[[gnu::noinline]] QString stringOf(const char* cell, FieldType type) {
+    return detail::cellToString(decoded(cell), type);
+}
+[[gnu::noinline]] double floatOf(const char* cell, const QString& field) {
+    return detail::cellToFloat(decoded(cell), field);
+}
+[[gnu::noinline]] qint64 integerOf(const char* cell, const QString& field) {
+    return detail::cellToInteger(decoded(cell), field);
+}
+[[gnu::noinline]] QDateTime dateTimeOf(const char* cell, const QString& field) {
+    return detail::cellToDateTime(decoded(cell), field);
+}
+
+} // namespace
 
 QString TField::AsString() const {
-    const detail::Cell& c = query_->d->currentCell(index_);
-    if (c.kind != detail::Cell::Text)
-        return detail::cellToString(c, type_);
-    if (!c.ascii)
-        return QString::fromUtf8(c.data, c.size);
-    // Walking a result reads millions of short texts: widen into the buffer of
-    // the previous one when nobody holds that any more, instead of allocating.
-    if (text_.isDetached() && text_.capacity() >= c.size)
-        text_.resize(c.size);
-    else
-        text_ = QString(c.size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
-    for (qsizetype i = 0; i < c.size; ++i)
-        out[i] = static_cast<unsigned char>(c.data[i]);
-    return text_;
+    using detail::RowStore;
+    const char* cell = query_->d->currentCell(index_);
+    const std::uint8_t tag = RowStore::TagOf(cell);
+    if (tag == RowStore::TagAscii) {
+        // Walking a result reads millions of short texts: widen into the
+        // buffer of the previous one when nobody holds that any more (Qt
+        // reuses a detached buffer that is big enough), instead of allocating.
+        qsizetype size = 0;
+        const char* data = RowStore::BytesOf(cell, size);
+        text_ = QLatin1StringView(data, size);
+        return text_;
+    }
+    if (tag == RowStore::TagText) {
+        qsizetype size = 0;
+        const char* data = RowStore::BytesOf(cell, size);
+        return QString::fromUtf8(data, size);
+    }
+    return stringOf(cell, type_);
 }
 
 double TField::AsFloat() const {
-    const detail::Cell& c = query_->d->currentCell(index_);
-    if (c.kind == detail::Cell::Float)
-        return c.real;
-    return detail::cellToFloat(c, name_);
+    using detail::RowStore;
+    const char* cell = query_->d->currentCell(index_);
+    const std::uint8_t tag = RowStore::TagOf(cell);
+    if (tag == RowStore::TagFloat)
+        return RowStore::FloatOf(cell);
+    if (RowStore::IsWhole(tag))
+        return static_cast<double>(RowStore::WholeOf(cell));
+    return floatOf(cell, name_);
 }
 
 qint64 TField::AsInteger() const {
-    const detail::Cell& c = query_->d->currentCell(index_);
-    if (c.kind == detail::Cell::Integer)
-        return c.integer;
-    return detail::cellToInteger(c, name_);
+    using detail::RowStore;
+    const char* cell = query_->d->currentCell(index_);
+    if (RowStore::IsWhole(RowStore::TagOf(cell)))
+        return RowStore::WholeOf(cell);
+    return integerOf(cell, name_);
 }
 
 QDateTime TField::AsDateTime() const {
-    const detail::Cell& c = query_->d->currentCell(index_);
-    if (c.kind == detail::Cell::DateTime)
-        return WallClockFromSeconds(c.integer);
-    return detail::cellToDateTime(c, name_);
+    using detail::RowStore;
+    const char* cell = query_->d->currentCell(index_);
+    if (RowStore::IsDateTime(RowStore::TagOf(cell)))
+        return WallClockFromSeconds(RowStore::WholeOf(cell));
+    return dateTimeOf(cell, name_);
 }
 
 QVariant TField::AsVariant() const {
-    return detail::cellToVariant(query_->d->currentCell(index_));
+    return detail::cellToVariant(query_->d->decodedCell(index_));
 }
 
 QByteArray TField::AsBytes() const {
-    return detail::cellToBytes(query_->d->currentCell(index_), type_);
+    return detail::cellToBytes(query_->d->decodedCell(index_), type_);
 }
 
 QString TField::DisplayText() const {
-    return detail::cellDisplayText(query_->d->currentCell(index_), type_, displayFormat_);
+    return detail::cellDisplayText(query_->d->decodedCell(index_), type_, displayFormat_);
 }
 
 } // namespace db

@@ -18,42 +18,6 @@ inline std::size_t hugeRounded(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-inline qint64 readWhole(const char* p, int code) {
-    switch (code) {
-    case 0:
-        return static_cast<std::int8_t>(*p);
-    case 1: {
-        std::int16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 2: {
-        std::int32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default: {
-        std::int64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    }
-}
-
-inline const char* readLength(const char* p, qsizetype& length) {
-    std::uint64_t v = 0;
-    int shift = 0;
-    for (;;) {
-        const auto b = static_cast<std::uint8_t>(*p++);
-        v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            break;
-        shift += 7;
-    }
-    length = static_cast<qsizetype>(v);
-    return p;
-}
-
 } // namespace
 
 void* allocateBlock(std::size_t bytes) {
@@ -139,6 +103,7 @@ void RowStore::Clear() {
     rows_.clear();
     chunkBytes_ = totalChunkBytes_ = 0;
     pos_ = end_ = rowStart_ = nullptr;
+    startsRow_ = -1;
 }
 
 void RowStore::grow(std::size_t n) {
@@ -165,19 +130,6 @@ void RowStore::grow(std::size_t n) {
     totalChunkBytes_ += size;
 }
 
-const char* RowStore::Skip(const char* cell) {
-    const auto tag = static_cast<std::uint8_t>(*cell);
-    if (tag == TagNull)
-        return cell + 1;
-    if (tag < TagFloat)
-        return cell + 1 + (std::size_t(1) << ((tag - 1) & 3));
-    if (tag == TagFloat)
-        return cell + 1 + sizeof(double);
-    qsizetype length = 0;
-    const char* p = readLength(cell + 1, length);
-    return p + length;
-}
-
 const char* RowStore::Decode(const char* start, Cell& c) {
     // Only the members of the cell's kind are set; the others are never read.
     const auto tag = static_cast<std::uint8_t>(*start);
@@ -188,7 +140,7 @@ const char* RowStore::Decode(const char* start, Cell& c) {
     if (tag < TagFloat) {
         const int code = (tag - 1) & 3;
         c.kind = tag < TagDateTime ? Cell::Integer : Cell::DateTime;
-        c.integer = readWhole(start + 1, code);
+        c.integer = WholeOf(start);
         return start + 1 + (std::size_t(1) << code);
     }
     if (tag == TagFloat) {
@@ -198,7 +150,7 @@ const char* RowStore::Decode(const char* start, Cell& c) {
     }
     c.kind = tag == TagBlob ? Cell::Blob : Cell::Text;
     c.ascii = tag == TagAscii;
-    c.data = readLength(start + 1, c.size);
+    c.data = ReadLength(start + 1, c.size);
     return c.data + c.size;
 }
 

@@ -5,6 +5,8 @@
 #include "db/Driver.h"
 
 #include <QString>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -83,17 +85,115 @@ public:
     int Count() const { return static_cast<int>(rows_.size()); }
     void Clear();
 
+    // The number of cells a row has. While rows are written, the store notes
+    // where each cell of the row starts, so the last row fetched (the current
+    // one of a forward walk) is read without skipping through its cells.
+    void SetColumns(int columns) {
+        starts_.assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
+        startsRow_ = -1;
+    }
+
     // A row is written between BeginRow and CommitRow; AbortRow drops it.
-    void BeginRow() { rowStart_ = pos_; }
-    void CommitRow() { rows_.push_back(rowStart_); }
+    void BeginRow() {
+        rowStart_ = pos_;
+        cell_ = 0;
+        startsRow_ = -1;
+    }
+    void CommitRow() {
+        rows_.push_back(rowStart_);
+        if (cell_ == starts_.size())
+            startsRow_ = static_cast<int>(rows_.size()) - 1;
+    }
     void AbortRow() { pos_ = rowStart_; }
 
     // All cells of a row, columns 0 .. columns - 1.
     void DecodeRow(int row, int columns, std::vector<Cell>& cells) const;
+    // The start of a row, and where each of its cells starts from there:
+    // noted while the last row was written, else found by skipping through
+    // the cells into `own`. The offsets of the last row are good until the
+    // next row is begun.
+    const char* RowStart(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const std::uint32_t* CellOffsets(int row, int columns, std::vector<std::uint32_t>& own) const {
+        if (row == startsRow_ && starts_.size() == static_cast<std::size_t>(columns))
+            return starts_.data();
+        own.resize(static_cast<std::size_t>(columns));
+        const char* start = RowStart(row);
+        const char* p = start;
+        for (std::uint32_t& offset : own) {
+            offset = static_cast<std::uint32_t>(p - start);
+            p = Skip(p);
+        }
+        return own.data();
+    }
     // One cell at its start; the start of the next cell is returned.
     static const char* Decode(const char* start, Cell& cell);
     // The start of the cell after this one.
-    static const char* Skip(const char* cell);
+    static const char* Skip(const char* cell) {
+        const auto tag = static_cast<std::uint8_t>(*cell);
+        if (tag < TagFloat)
+            return tag == TagNull ? cell + 1 : cell + 1 + (std::size_t(1) << ((tag - 1) & 3));
+        if (tag == TagFloat)
+            return cell + 1 + sizeof(double);
+        qsizetype length = 0;
+        const char* p = ReadLength(cell + 1, length);
+        return p + length;
+    }
+
+    // Readers of one cell by its tag, for the usual kinds: the getters of a
+    // field read through them without decoding the whole cell.
+    static std::uint8_t TagOf(const char* cell) { return static_cast<std::uint8_t>(*cell); }
+    static bool IsWhole(std::uint8_t tag) { return tag >= TagInt && tag < TagDateTime; }
+    static bool IsDateTime(std::uint8_t tag) { return tag >= TagDateTime && tag < TagFloat; }
+    // The payload of a whole number or date-time cell.
+    static qint64 WholeOf(const char* cell) {
+        const char* p = cell + 1;
+        switch ((static_cast<std::uint8_t>(*cell) - 1) & 3) {
+        case 0:
+            return static_cast<std::int8_t>(*p);
+        case 1: {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 2: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        default: {
+            std::int64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        }
+    }
+    static double FloatOf(const char* cell) {
+        double v;
+        std::memcpy(&v, cell + 1, sizeof(double));
+        return v;
+    }
+    // The bytes of a text or blob cell.
+    static const char* BytesOf(const char* cell, qsizetype& length) {
+        return ReadLength(cell + 1, length);
+    }
+    static const char* ReadLength(const char* p, qsizetype& length) {
+        auto b = static_cast<std::uint8_t>(*p++);
+        if (!(b & 0x80)) { // nearly every text is shorter than 128 bytes
+            length = b;
+            return p;
+        }
+        std::uint64_t v = b & 0x7f;
+        int shift = 7;
+        for (;;) {
+            b = static_cast<std::uint8_t>(*p++);
+            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                break;
+            shift += 7;
+        }
+        length = static_cast<qsizetype>(v);
+        return p;
+    }
     Cell At(int row, int column) const;
 
     // Bytes held (chunks and row table), for measurements.
@@ -130,14 +230,117 @@ public:
         TagAscii = 12,
     };
 
+    // Writes the cells of one row, between BeginRow and CommitRow, keeping
+    // the write position in locals of the caller's loop (the store's members
+    // would be reloaded after every byte written, as a byte store may alias
+    // anything). The driver's fetch loop writes through it; the store is
+    // brought up to date when the writer goes, also when a cell fails.
+    class Writer {
+    public:
+        explicit Writer(RowStore& store)
+            : store_(store), pos_(store.pos_), end_(store.end_), rowStart_(store.rowStart_),
+              starts_(store.starts_.data()), columns_(store.starts_.size()), cell_(store.cell_) {}
+        ~Writer() {
+            store_.pos_ = pos_;
+            store_.cell_ = cell_;
+        }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        void AddNull() { *reserve(1) = static_cast<char>(TagNull); }
+        void AddInteger(qint64 value) { addWhole(TagInt, value); }
+        void AddDateTime(qint64 wallClockSeconds) { addWhole(TagDateTime, wallClockSeconds); }
+        void AddFloat(double value) {
+            char* at = reserve(1 + sizeof(double));
+            at[0] = static_cast<char>(TagFloat);
+            std::memcpy(at + 1, &value, sizeof(double));
+        }
+        void AddText(const char* utf8, qsizetype bytes) {
+            addBytes(isAscii(utf8, bytes) ? TagAscii : TagText, utf8, bytes);
+        }
+        void AddBlob(const void* data, qsizetype bytes) { addBytes(TagBlob, data, bytes); }
+
+    private:
+        char* reserve(std::size_t n) {
+            if (static_cast<std::size_t>(end_ - pos_) < n) {
+                store_.pos_ = pos_;
+                store_.grow(n);
+                pos_ = store_.pos_;
+                end_ = store_.end_;
+                rowStart_ = store_.rowStart_;
+            }
+            char* at = pos_;
+            pos_ += n;
+            if (cell_ < columns_)
+                starts_[cell_] = static_cast<std::uint32_t>(at - rowStart_);
+            ++cell_;
+            return at;
+        }
+        void addWhole(std::uint8_t baseTag, qint64 value) {
+            // Room for the widest form; the narrow forms are the low bytes.
+            char* at = reserve(9);
+            int code;
+            if (value >= INT8_MIN && value <= INT8_MAX)
+                code = 0;
+            else if (value >= INT16_MIN && value <= INT16_MAX)
+                code = 1;
+            else if (value >= INT32_MIN && value <= INT32_MAX)
+                code = 2;
+            else
+                code = 3;
+            at[0] = static_cast<char>(baseTag + code);
+            const auto v = static_cast<std::int64_t>(value);
+            static_assert(std::endian::native == std::endian::little);
+            std::memcpy(at + 1, &v, 8); // the first bytes are the narrow form
+            pos_ -= 8 - (std::size_t(1) << code);
+        }
+        void addBytes(std::uint8_t tag, const void* data, qsizetype bytes) {
+            const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
+            char* at = reserve(1 + LengthBytes(n) + n);
+            at[0] = static_cast<char>(tag);
+            char* p = WriteLength(at + 1, n);
+            if (n)
+                std::memcpy(p, data, n);
+        }
+
+        RowStore& store_;
+        char* pos_;
+        char* end_;
+        char* rowStart_;
+        std::uint32_t* starts_;
+        std::size_t columns_;
+        std::size_t cell_;
+    };
+
+    static std::size_t LengthBytes(std::size_t n) {
+        std::size_t bytes = 1;
+        while (n >= 0x80) {
+            n >>= 7;
+            ++bytes;
+        }
+        return bytes;
+    }
+    static char* WriteLength(char* at, std::size_t n) {
+        while (n >= 0x80) {
+            *at++ = static_cast<char>((n & 0x7f) | 0x80);
+            n >>= 7;
+        }
+        *at++ = static_cast<char>(n);
+        return at;
+    }
+
 private:
     // Room for n more bytes of the current row. A row never spans two chunks:
     // when the chunk is full, the part of the row written so far moves on.
+    // Each cell reserves its room once: the place of the cell is noted here.
     char* reserve(std::size_t n) {
         if (static_cast<std::size_t>(end_ - pos_) < n)
             grow(n);
         char* at = pos_;
         pos_ += n;
+        if (cell_ < starts_.size())
+            starts_[cell_] = static_cast<std::uint32_t>(at - rowStart_);
+        ++cell_;
         return at;
     }
     void grow(std::size_t n);
@@ -211,6 +414,11 @@ private:
     char* pos_ = nullptr;      // next free byte of the last chunk
     char* end_ = nullptr;      // end of the last chunk
     char* rowStart_ = nullptr; // the row being written
+    std::size_t cell_ = 0;     // cells of that row written so far
+    // Where the cells of row startsRow_ (the last one written whole) start,
+    // from the row's start; -1 when no row has them.
+    std::vector<std::uint32_t> starts_;
+    int startsRow_ = -1;
     RowIndex rows_;
 };
 

@@ -519,10 +519,12 @@ bool SqliteStatement::Fetch(RowSink& sink) {
     }
     pendingRow_ = false;
     // The query's own store takes the cells without a virtual call each.
-    if (typeid(sink) == typeid(detail::RowStore))
-        deliver(static_cast<detail::RowStore&>(sink));
-    else
+    if (typeid(sink) == typeid(detail::RowStore)) {
+        detail::RowStore::Writer writer(static_cast<detail::RowStore&>(sink));
+        deliver(writer);
+    } else {
         deliver(sink);
+    }
     return true;
 }
 

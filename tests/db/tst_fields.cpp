@@ -218,10 +218,7 @@ TEST_F(Fields, ValuesOfEverySizeSurviveTheRowStore) {
     }
     file.Exec(inserts);
     open(QStringLiteral("select w, f, t, b from cells order by rowid"));
-    EXPECT_EQ(q.RecordCount(), rows);
-    // Walk backwards, so every row is read from the store, not as it arrives.
-    q.Last();
-    for (int r = rows - 1; r >= 0; --r, q.Prior()) {
+    auto check = [&](int r) {
         const qint64 w = wholes[r];
         EXPECT_EQ(q.Fields(0).AsInteger(), w) << r;
         EXPECT_EQ(q.CellValue(r, 0), QVariant(static_cast<qlonglong>(w))) << r;
@@ -235,7 +232,21 @@ TEST_F(Fields, ValuesOfEverySizeSurviveTheRowStore) {
             EXPECT_EQ(q.Fields(3).AsBytes(), QByteArray("\x00\xff\x00\x01", 4)) << r;
         else
             EXPECT_TRUE(q.Fields(3).IsNull()) << r;
+    };
+    // Forward, each row read as it arrives; once again after the rows after
+    // it were fetched ahead.
+    for (int r = 0; r < rows; ++r, q.Next()) {
+        check(r);
+        if (r == 5) {
+            q.FetchUpTo(rows);
+            check(r);
+        }
     }
+    EXPECT_EQ(q.RecordCount(), rows);
+    // Backwards, so every row is read from the store, not as it arrives.
+    q.Last();
+    for (int r = rows - 1; r >= 0; --r, q.Prior())
+        check(r);
 }
 
 } // namespace
