@@ -107,8 +107,10 @@ void PdfDevice::draw(const Page& page) {
 void PdfDevice::ReceivePage(const Page& page) {
     if (!writer_)
         return;
-    // Once a page waits for the page count, the pages after it wait too.
-    if (page.hasPageCountMarks && !spool_)
+    // A page that shows the page count before it is known waits for it (a
+    // page a viewer kept already carries it); once a page waits, the pages
+    // after it wait too.
+    if (page.hasPageCountMarks && page.pageCount == 0 && !spool_)
         spool_ = std::make_unique<PageSpool>();
     if (spool_)
         spool_->Add(page);

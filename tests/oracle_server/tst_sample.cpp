@@ -82,6 +82,25 @@ TEST(SampleGenerator, WritesExactlyTheBoxesAskedForButNeverLessThanTheShowcase) 
                                       "SEQUENCIAL_PEDIDO >= 10001")));
 }
 
+// The planner's statistics count every row: estimates from a part of an index
+// mislead it on big samples (rows per product, per client, per order date).
+TEST(SampleGenerator, PlannerStatisticsCountEveryRow) {
+    const QString path = fixture::Scratch().filePath(QStringLiteral("stats.db"));
+    GenerateSampleDatabase(fixture::SmallOptions(path, 6000, 5));
+    const Db db(path);
+    const int boxes = db.Int(QStringLiteral("SELECT count(*) FROM \"KORVU_VEN.ITEM_PEDIDO_LOTE\""));
+    const int products = db.Int(QStringLiteral(
+        "SELECT count(DISTINCT SEQUENCIAL_PRODUTO) FROM \"KORVU_VEN.ITEM_PEDIDO_LOTE\""));
+    ASSERT_EQ(boxes, 6000);
+    // "rows, rows per product" of the index on the boxes' product.
+    const QString stat = db.Text(QStringLiteral(
+        "SELECT stat FROM sqlite_stat1 WHERE idx = 'KORVU_VEN.ITEM_PEDIDO_LOTE_IX3'"));
+    const QStringList numbers = stat.split(QLatin1Char(' '));
+    ASSERT_GE(numbers.size(), 2) << stat.toStdString();
+    EXPECT_EQ(numbers[0].toInt(), boxes);
+    EXPECT_NEAR(numbers[1].toInt(), double(boxes) / products, 2) << stat.toStdString();
+}
+
 TEST(SampleGenerator, NeverOverwritesOrLeavesHalfAFile) {
     const QString path = fixture::Scratch().filePath(QStringLiteral("existing.db"));
     {

@@ -1273,9 +1273,11 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         }
         CreateIndexes(db);
         sql::Exec(db, "COMMIT");
-        // Statistics for the planner, from a sample of each index: as good for
-        // choosing joins and much faster than reading every row.
-        sql::Exec(db, "PRAGMA analysis_limit = 2000; ANALYZE");
+        // Statistics for the planner from every row (well under a second for
+        // a million boxes): counts taken from a sample of each index put a
+        // product's boxes at 2,000 where a big sample has 24,000, and the
+        // planner then walks the boxes once per product.
+        sql::Exec(db, "ANALYZE");
         sql::Exec(db, "PRAGMA journal_mode = DELETE");
         if (sqlite3_close(db) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot finish %1").arg(nativePath(temporary)));
