@@ -109,31 +109,34 @@ const char* const kZoomItems[] = {"Largura da Página",
                                   "100%",
                                   "150%"};
 
-// Texts added to the window, translated through the language dispatcher.
+// Texts added to the window, translated through the language dispatcher (marked
+// for the translation files' update).
 constexpr char kContext[] = "TF_Preview";
-constexpr char kLocalizar[] = "Localizar ...";
-constexpr char kLocalizarProxima[] = "Localizar próxima";
-constexpr char kLocalizarAnterior[] = "Localizar anterior";
-constexpr char kMiniaturas[] = "Miniaturas";
-constexpr char kExportarPdf[] = "Exportar PDF ...";
-constexpr char kExportarPlanilha[] = "Exportar planilha ...";
-constexpr char kLocalizarRotulo[] = "Localizar:";
-constexpr char kAnteriorDica[] = "Ocorrência anterior (Shift+F3)";
-constexpr char kProximaDica[] = "Próxima ocorrência (F3)";
-constexpr char kFecharDica[] = "Fechar a busca (Esc)";
-constexpr char kStatusOcorrencia[] = "Página %1: %2 de %3";
-constexpr char kStatusNenhuma[] = "Nenhuma ocorrência de \"%1\".";
-constexpr char kStatusGerando[] = "Gerando página %1...";
-constexpr char kStatusPagina[] = "Página %1 de %2";
-constexpr char kStatusSemPaginas[] = "Nenhuma página.";
-constexpr char kStatusFalhou[] = "O relatório não pôde ser gerado.";
-constexpr char kStatusCancelado[] = "Geração do relatório cancelada.";
-constexpr char kTituloPdf[] = "Exportar PDF";
-constexpr char kFiltroPdf[] = "Arquivos PDF (*.pdf)";
-constexpr char kTituloPlanilha[] = "Exportar planilha";
-constexpr char kFiltroPlanilha[] =
-    "Planilhas do Excel (*.xlsx);;Texto separado por ponto e vírgula (*.csv)";
-constexpr char kGravado[] = "Arquivo gravado: %1";
+constexpr char kLocalizar[] = QT_TRANSLATE_NOOP("TF_Preview", "Localizar ...");
+constexpr char kLocalizarProxima[] = QT_TRANSLATE_NOOP("TF_Preview", "Localizar próxima");
+constexpr char kLocalizarAnterior[] = QT_TRANSLATE_NOOP("TF_Preview", "Localizar anterior");
+constexpr char kMiniaturas[] = QT_TRANSLATE_NOOP("TF_Preview", "Miniaturas");
+constexpr char kExportarPdf[] = QT_TRANSLATE_NOOP("TF_Preview", "Exportar PDF ...");
+constexpr char kExportarPlanilha[] = QT_TRANSLATE_NOOP("TF_Preview", "Exportar planilha ...");
+constexpr char kLocalizarRotulo[] = QT_TRANSLATE_NOOP("TF_Preview", "Localizar:");
+constexpr char kAnteriorDica[] = QT_TRANSLATE_NOOP("TF_Preview", "Ocorrência anterior (Shift+F3)");
+constexpr char kProximaDica[] = QT_TRANSLATE_NOOP("TF_Preview", "Próxima ocorrência (F3)");
+constexpr char kFecharDica[] = QT_TRANSLATE_NOOP("TF_Preview", "Fechar a busca (Esc)");
+constexpr char kStatusOcorrencia[] = QT_TRANSLATE_NOOP("TF_Preview", "Página %1: %2 de %3");
+constexpr char kStatusNenhuma[] = QT_TRANSLATE_NOOP("TF_Preview", "Nenhuma ocorrência de \"%1\".");
+constexpr char kStatusGerando[] = QT_TRANSLATE_NOOP("TF_Preview", "Gerando página %1...");
+constexpr char kStatusPagina[] = QT_TRANSLATE_NOOP("TF_Preview", "Página %1 de %2");
+constexpr char kStatusSemPaginas[] = QT_TRANSLATE_NOOP("TF_Preview", "Nenhuma página.");
+constexpr char kStatusFalhou[] =
+    QT_TRANSLATE_NOOP("TF_Preview", "O relatório não pôde ser gerado.");
+constexpr char kStatusCancelado[] =
+    QT_TRANSLATE_NOOP("TF_Preview", "Geração do relatório cancelada.");
+constexpr char kTituloPdf[] = QT_TRANSLATE_NOOP("TF_Preview", "Exportar PDF");
+constexpr char kFiltroPdf[] = QT_TRANSLATE_NOOP("TF_Preview", "Arquivos PDF (*.pdf)");
+constexpr char kTituloPlanilha[] = QT_TRANSLATE_NOOP("TF_Preview", "Exportar planilha");
+constexpr char kFiltroPlanilha[] = QT_TRANSLATE_NOOP(
+    "TF_Preview", "Planilhas do Excel (*.xlsx);;Texto separado por ponto e vírgula (*.csv)");
+constexpr char kGravado[] = QT_TRANSLATE_NOOP("TF_Preview", "Arquivo gravado: %1");
 
 // Where the window keeps whether the thumbnails are shown.
 QSettings previewSettings() {
