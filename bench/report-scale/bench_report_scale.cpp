@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "SampleSupport.h"
 #include "ShippingQueries.h"
+#include "ShippingSample.h"
 #include "core/Exception.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("expedicao");
+const QString& kPassword = bench::kSamplePassword;
 
 struct Figures {
     qint64 packingList = 0, boxes = 0;
@@ -42,25 +43,6 @@ struct Figures {
 };
 
 const char* const kNames[3] = {"analytic report", "synthetic report", "slaughter-lot summary"};
-
-QString samplePath(int boxes) {
-    QDir().mkpath(QStringLiteral("samples"));
-    const QString path = QStringLiteral("samples/sample-%1-seed1.db").arg(boxes);
-    if (QFileInfo::exists(path))
-        return path;
-    std::printf("writing a sample of %d boxes to %s...\n", boxes, qPrintable(path));
-    std::fflush(stdout);
-    oracle::server::SampleOptions options;
-    options.path = path + QStringLiteral(".part");
-    options.boxes = boxes;
-    options.seed = 1;
-    options.userPassword = kPassword;
-    options.rolePassword = QStringLiteral("KORVUDEMO");
-    options.overwrite = true;
-    oracle::server::GenerateSampleDatabase(options);
-    QFile::rename(options.path, path);
-    return path;
-}
 
 qsizetype readAll(db::TQuery& query) {
     qsizetype rows = 0, sink = 0;
@@ -186,7 +168,7 @@ int main() {
         Figures figures[2];
         QString paths[2];
         for (int s = 0; s < 2; ++s) {
-            paths[s] = samplePath(sizes[s]);
+            paths[s] = bench::SamplePath(sizes[s]);
             figures[s] = measure(paths[s]);
             std::printf("%d boxes: packing list %lld (%lld boxes)\n", sizes[s],
                         static_cast<long long>(figures[s].packingList),
