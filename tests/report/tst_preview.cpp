@@ -1,5 +1,6 @@
 // The preview window: rendering once, the page field and its keys, zoom,
 // shortcuts, printing.
+#include "PreviewFixture.h"
 #include "ReportFixtures.h"
 #include "ScriptedModal.h"
 #include "forms/NumEdit.h"
@@ -39,16 +40,7 @@ protected:
 
     // Opens the preview on the report and runs `drive` while it is shown.
     void Preview(const std::function<void(TF_Preview&)>& drive) {
-        auto* form = app.CreateForm<TF_Preview>();
-        form->AfterConstruction();
-        modal.OnNextModal([&](ui::Form& f) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-            auto& preview = static_cast<TF_Preview&>(f);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
-            drive(preview);
-        });
-        form->Execute(&s.report);
-        form->Release();
+        OpenPreview(app, modal, s.report, drive);
     }
 
     static void Key(TF_Preview& f, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -1,5 +1,6 @@
 // The preview's tools beyond page browsing: text search, page thumbnails and
 // the PDF export of the context menu.
+#include "PreviewFixture.h"
 #include "ReportFixtures.h"
 #include "ScriptedModal.h"
 #include "forms/NumEdit.h"
@@ -36,17 +37,7 @@ protected:
 
     void Preview(const std::function<void(TF_Preview&)>& drive) { Preview(s.report, drive); }
     void Preview(report::Report& report, const std::function<void(TF_Preview&)>& drive) {
-        auto* form = app.CreateForm<TF_Preview>();
-        form->AfterConstruction();
-        modal.OnNextModal([&](ui::Form& f) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-            auto& preview = static_cast<TF_Preview&>(f);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Renderizado; }));
-            drive(preview);
-        });
-        report.SetDeviceType("Screen");
-        form->Execute(&report);
-        form->Release();
+        OpenPreview(app, modal, report, drive);
     }
 
     static void Key(TF_Preview& f, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
