@@ -16,13 +16,17 @@ constexpr int kCheapStride = 64;
 
 } // namespace
 
+std::atomic<int> Progress::s_scopes{0};
+
 Progress::Progress() : outer_(t_current) {
+    s_scopes.fetch_add(1, std::memory_order_relaxed);
     wake_.fill(std::numeric_limits<qint64>::max());
     clock_.start();
     t_current = this;
 }
 
 Progress::~Progress() {
+    s_scopes.fetch_sub(1, std::memory_order_relaxed);
     // Scopes live on the stack: the innermost goes first.
     if (t_current == this)
         t_current = outer_;
@@ -32,7 +36,7 @@ Progress* Progress::Current() noexcept {
     return t_current;
 }
 
-void Progress::Tick(ProgressStage stage, qint64 count) {
+void Progress::tickInScope(ProgressStage stage, qint64 count) {
     if (Progress* p = t_current)
         p->advance(stage, count);
 }

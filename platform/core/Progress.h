@@ -40,7 +40,11 @@ public:
 
     // `count` more of the stage done, reported to the innermost scope; throws
     // EAbort when that scope is cancelled. Nothing without a scope.
-    static void Tick(ProgressStage stage, qint64 count = 1);
+    static void Tick(ProgressStage stage, qint64 count = 1) {
+        // Rows are ticked by the million, mostly with no scope anywhere.
+        if (s_scopes.load(std::memory_order_relaxed) > 0)
+            tickInScope(stage, count);
+    }
     // Never throws: lets the innermost scope update and tells whether it is
     // cancelled (false without a scope).
     static bool Poll() noexcept;
@@ -74,6 +78,9 @@ protected:
     virtual void Update() {}
 
 private:
+    static void tickInScope(ProgressStage stage, qint64 count);
+    // Scopes alive in any thread.
+    static std::atomic<int> s_scopes;
     static int index(ProgressStage stage) { return static_cast<int>(stage); }
     void advance(ProgressStage stage, qint64 count);
     bool due(bool cheap) noexcept;

@@ -703,19 +703,21 @@ QString TField::AsString() const {
     using detail::RowStore;
     const char* cell = query_->d->currentCell(index_);
     const std::uint8_t tag = RowStore::TagOf(cell);
-    if (tag == RowStore::TagAscii) {
-        // Walking a result reads millions of short texts: widen into the
-        // buffer of the previous one when nobody holds that any more (Qt
-        // reuses a detached buffer that is big enough), instead of allocating.
+    if (tag == RowStore::TagAscii || tag == RowStore::TagText) {
+        // Walking a result reads millions of short texts, many of them the
+        // same as the row before.
         qsizetype size = 0;
         const char* data = RowStore::BytesOf(cell, size);
-        text_ = QLatin1StringView(data, size);
+        if (textValid_ && static_cast<std::size_t>(size) == textBytes_.size() &&
+            std::memcmp(data, textBytes_.data(), textBytes_.size()) == 0)
+            return text_;
+        textBytes_.assign(data, static_cast<std::size_t>(size));
+        if (tag == RowStore::TagAscii)
+            text_ = QLatin1StringView(data, size); // widening, no UTF-8 decoding
+        else
+            text_ = QString::fromUtf8(data, size);
+        textValid_ = true;
         return text_;
-    }
-    if (tag == RowStore::TagText) {
-        qsizetype size = 0;
-        const char* data = RowStore::BytesOf(cell, size);
-        return QString::fromUtf8(data, size);
     }
     return stringOf(cell, type_);
 }

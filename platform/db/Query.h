@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace db {
@@ -87,9 +88,13 @@ private:
     QString name_;
     FieldType type_;
     QString displayFormat_;
-    // The last text AsString gave, whose buffer is reused when the caller has
-    // let go of it (implicit sharing keeps a kept copy intact).
+    // The last text AsString gave and the bytes it came from: the same text
+    // again (a product, a company, row after row) is handed out again, and a
+    // new one reuses the buffer when the caller has let go of it (implicit
+    // sharing keeps a kept copy intact).
     mutable QString text_;
+    mutable std::string textBytes_;
+    mutable bool textValid_ = false;
 };
 
 // A query on a database named by alias. SQL is a list of lines; changing it

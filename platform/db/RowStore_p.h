@@ -230,16 +230,27 @@ public:
         TagAscii = 12,
     };
 
-    // Writes the cells of one row, between BeginRow and CommitRow, keeping
-    // the write position in locals of the caller's loop (the store's members
-    // would be reloaded after every byte written, as a byte store may alias
-    // anything). The driver's fetch loop writes through it; the store is
+    // Writes the `cells` cells of one row, between BeginRow and CommitRow,
+    // keeping the write position in locals of the caller's loop (the store's
+    // members would be reloaded after every byte written, as a byte store may
+    // alias anything). The driver's fetch loop writes through it; the store is
     // brought up to date when the writer goes, also when a cell fails.
+    //
+    // Room for every cell at its widest fixed size (9 bytes) is made once, up
+    // front: numbers, dates and NULLs are written without a check, and a text
+    // or blob makes room for itself and for the fixed cells still to come.
     class Writer {
     public:
-        explicit Writer(RowStore& store)
+        Writer(RowStore& store, std::size_t cells)
             : store_(store), pos_(store.pos_), end_(store.end_), rowStart_(store.rowStart_),
-              starts_(store.starts_.data()), columns_(store.starts_.size()), cell_(store.cell_) {}
+              cell_(store.cell_), left_(cells) {
+            // A row wider than the columns set (never, from the drivers) is
+            // still written whole; its cells are then found by skipping.
+            if (store.starts_.size() < cell_ + cells)
+                spare_.resize(cell_ + cells);
+            starts_ = spare_.empty() ? store.starts_.data() : spare_.data();
+            makeRoom(kWidest * left_);
+        }
         ~Writer() {
             store_.pos_ = pos_;
             store_.cell_ = cell_;
@@ -247,11 +258,11 @@ public:
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
 
-        void AddNull() { *reserve(1) = static_cast<char>(TagNull); }
+        void AddNull() { *fixed(1) = static_cast<char>(TagNull); }
         void AddInteger(qint64 value) { addWhole(TagInt, value); }
         void AddDateTime(qint64 wallClockSeconds) { addWhole(TagDateTime, wallClockSeconds); }
         void AddFloat(double value) {
-            char* at = reserve(1 + sizeof(double));
+            char* at = fixed(1 + sizeof(double));
             at[0] = static_cast<char>(TagFloat);
             std::memcpy(at + 1, &value, sizeof(double));
         }
@@ -261,7 +272,15 @@ public:
         void AddBlob(const void* data, qsizetype bytes) { addBytes(TagBlob, data, bytes); }
 
     private:
-        char* reserve(std::size_t n) {
+        static constexpr std::size_t kWidest = 9;
+        // Width code by the significant bits of a value's magnitude: 1 byte
+        // holds 7 of them beside the sign, 2 bytes 15, 4 bytes 31.
+        static constexpr std::uint8_t kWidthCode[65] = {
+            0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+            2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+            3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+
+        void makeRoom(std::size_t n) {
             if (static_cast<std::size_t>(end_ - pos_) < n) {
                 store_.pos_ = pos_;
                 store_.grow(n);
@@ -269,34 +288,40 @@ public:
                 end_ = store_.end_;
                 rowStart_ = store_.rowStart_;
             }
+        }
+        // The place of the next cell, n <= kWidest bytes long: its room was
+        // made with the row's or after the last text's.
+        char* fixed(std::size_t n) {
             char* at = pos_;
             pos_ += n;
-            if (cell_ < columns_)
-                starts_[cell_] = static_cast<std::uint32_t>(at - rowStart_);
-            ++cell_;
+            starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
+            if (left_)
+                --left_;
             return at;
         }
         void addWhole(std::uint8_t baseTag, qint64 value) {
-            // Room for the widest form; the narrow forms are the low bytes.
-            char* at = reserve(9);
-            int code;
-            if (value >= INT8_MIN && value <= INT8_MAX)
-                code = 0;
-            else if (value >= INT16_MIN && value <= INT16_MAX)
-                code = 1;
-            else if (value >= INT32_MIN && value <= INT32_MAX)
-                code = 2;
-            else
-                code = 3;
-            at[0] = static_cast<char>(baseTag + code);
+            // Width code 0..3 for 1, 2, 4 or 8 bytes: from the significant
+            // bits of the value (of its complement when negative), plus one
+            // for the sign.
             const auto v = static_cast<std::int64_t>(value);
+            const auto magnitude = static_cast<std::uint64_t>(v ^ (v >> 63));
+            const int code = kWidthCode[std::bit_width(magnitude)];
+            char* at = fixed(kWidest); // the narrow forms are the low bytes
+            at[0] = static_cast<char>(baseTag + code);
             static_assert(std::endian::native == std::endian::little);
-            std::memcpy(at + 1, &v, 8); // the first bytes are the narrow form
+            std::memcpy(at + 1, &v, 8);
             pos_ -= 8 - (std::size_t(1) << code);
         }
         void addBytes(std::uint8_t tag, const void* data, qsizetype bytes) {
             const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
-            char* at = reserve(1 + LengthBytes(n) + n);
+            const std::size_t size = 1 + LengthBytes(n) + n;
+            // Room for this cell and, again, for the fixed cells after it.
+            makeRoom(size + kWidest * (left_ ? left_ - 1 : 0));
+            char* at = pos_;
+            pos_ += size;
+            starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
+            if (left_)
+                --left_;
             at[0] = static_cast<char>(tag);
             char* p = WriteLength(at + 1, n);
             if (n)
@@ -307,9 +332,10 @@ public:
         char* pos_;
         char* end_;
         char* rowStart_;
-        std::uint32_t* starts_;
-        std::size_t columns_;
+        std::uint32_t* starts_ = nullptr;
         std::size_t cell_;
+        std::size_t left_;
+        std::vector<std::uint32_t> spare_;
     };
 
     static std::size_t LengthBytes(std::size_t n) {
@@ -388,16 +414,28 @@ private:
     }
 
     static bool isAscii(const char* p, qsizetype bytes) {
-        std::uint64_t bits = 0;
-        qsizetype i = 0;
-        for (; i + 8 <= bytes; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            bits |= word;
+        // Words of 8 bytes, the last one read again from the end (overlapping
+        // the one before it); short texts in two overlapping halves.
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        if (bytes >= 8) {
+            std::uint64_t bits = 0, word;
+            for (qsizetype i = 0; i + 8 < bytes; i += 8) {
+                std::memcpy(&word, p + i, 8);
+                bits |= word;
+            }
+            std::memcpy(&word, p + bytes - 8, 8);
+            return ((bits | word) & kHigh) == 0;
         }
-        for (; i < bytes; ++i)
+        if (bytes >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + bytes - 4, 4);
+            return ((a | b) & 0x80808080U) == 0;
+        }
+        std::uint8_t bits = 0;
+        for (qsizetype i = 0; i < bytes; ++i)
             bits |= static_cast<std::uint8_t>(p[i]);
-        return (bits & 0x8080808080808080ULL) == 0;
+        return (bits & 0x80) == 0;
     }
 
     struct Chunk {

@@ -520,7 +520,7 @@ bool SqliteStatement::Fetch(RowSink& sink) {
     pendingRow_ = false;
     // The query's own store takes the cells without a virtual call each.
     if (typeid(sink) == typeid(detail::RowStore)) {
-        detail::RowStore::Writer writer(static_cast<detail::RowStore&>(sink));
+        detail::RowStore::Writer writer(static_cast<detail::RowStore&>(sink), rules_.size());
         deliver(writer);
     } else {
         deliver(sink);

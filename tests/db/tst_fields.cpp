@@ -152,9 +152,24 @@ TEST_F(Fields, ConvertWithTheModuleFormats) {
 }
 
 TEST_F(Fields, TextsKeptByTheCallerStayIntactWhileTheWalkGoesOn) {
-    file.Exec(QStringLiteral(
-        "create table names (s TEXT);"
-        "insert into names values ('abc'), ('de'), ('ação'), ('fghij'), (''), ('k');"));
+    // Repeated texts, texts that only share a start, UTF-8 beside its ASCII
+    // look-alike, empty ones: each row reads as its own.
+    const QStringList texts{QStringLiteral("abc"),
+                            QStringLiteral("abc"),
+                            QStringLiteral("ab"),
+                            QStringLiteral("abcd"),
+                            QStringLiteral("abc"),
+                            QStringLiteral("ação"),
+                            QStringLiteral("ação"),
+                            QStringLiteral("acao"),
+                            QString(),
+                            QString(),
+                            QStringLiteral("k"),
+                            QStringLiteral("k")};
+    QString inserts = QStringLiteral("create table names (s TEXT);");
+    for (const QString& t : texts)
+        inserts += QStringLiteral("insert into names values ('%1');").arg(t);
+    file.Exec(inserts);
     open(QStringLiteral("select s from names order by rowid"));
     QStringList kept;
     QString held;
@@ -164,10 +179,11 @@ TEST_F(Fields, TextsKeptByTheCallerStayIntactWhileTheWalkGoesOn) {
             held = q.Fields(0).AsString();
         const QString again = q.Fields(0).AsString();
         EXPECT_EQ(again, kept.last());
+        // A caller that changes its copy changes nothing the next read gives.
+        QString changed = q.Fields(0).AsString();
+        changed.append(QLatin1Char('!'));
     }
-    EXPECT_EQ(kept,
-              (QStringList{QStringLiteral("abc"), QStringLiteral("de"), QStringLiteral("ação"),
-                           QStringLiteral("fghij"), QString(), QStringLiteral("k")}));
+    EXPECT_EQ(kept, texts);
     EXPECT_EQ(held, QStringLiteral("abc"));
 }
 
