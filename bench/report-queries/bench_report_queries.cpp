@@ -14,6 +14,7 @@
 //
 // Last line: "report-queries: <ratio>x (goal <= 2x)".
 #include "BenchSupport.h"
+#include "HandWritten.h"
 #include "SampleSupport.h"
 #include "ShippingQueries.h"
 #include "core/Exception.h"
@@ -84,21 +85,6 @@ QStringList runStatement(const AssembledStatement& statement, double& seconds) {
     return rows;
 }
 
-// The server's traceability mask routine, as a plain SQLite function.
-void applyMask(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto text = [](sqlite3_value* v) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                 sqlite3_value_bytes(v));
-    };
-    const QByteArray out =
-        oracle::server::ApplyTraceabilityMask(text(argv[0]), text(argv[1])).toUtf8();
-    sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
-}
-
 // The hand-written statement, prepared, bound, stepped and its rows read as
 // the other side's are, every run.
 QStringList runHandWritten(const QString& path, qint64 packingList, double& seconds) {
@@ -107,8 +93,7 @@ QStringList runHandWritten(const QString& path, qint64 packingList, double& seco
     const QByteArray sql = file.readAll();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_function(db, "apply_mask", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            applyMask, nullptr, nullptr);
+    bench::RegisterApplyMask(db);
     QStringList rows;
     bool failed = false;
     seconds = bench::BestSeconds(5, [&] {

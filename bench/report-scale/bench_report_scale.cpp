@@ -15,6 +15,7 @@
 //
 // Last line: "report-scale: <worst 1M/100k ratio>x (goal <= 1.2x)".
 #include "BenchSupport.h"
+#include "HandWritten.h"
 #include "SampleSupport.h"
 #include "ShippingQueries.h"
 #include "ShippingSample.h"
@@ -130,17 +131,8 @@ bool planIsIndexed(const QString& path, qint64 packingList) {
             const QString detail =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
             std::printf("  %s\n", qPrintable(detail));
-            // The small tables of the suite (parameters, the user's row) may be
-            // scanned; the tables that grow with the boxes may not.
-            static const char* const big[] = {"PED", "ITP", "IPL", "LE", "Q",
-                                              "R",   "N",   "LA",  "CLI"};
-            if (detail.startsWith(QStringLiteral("MATERIALIZE")))
+            if (!bench::PlanLineIsIndexed(detail))
                 good = false;
-            for (const char* b : big)
-                if (detail == QStringLiteral("SCAN ") + QLatin1String(b) ||
-                    detail.startsWith(QStringLiteral("SCAN ") + QLatin1String(b) +
-                                      QLatin1Char(' ')))
-                    good = false;
         }
         sqlite3_finalize(st);
     }

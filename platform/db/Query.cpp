@@ -708,15 +708,19 @@ QString TField::AsString() const {
         // same as the row before.
         qsizetype size = 0;
         const char* data = RowStore::BytesOf(cell, size);
-        if (textValid_ && static_cast<std::size_t>(size) == textBytes_.size() &&
-            std::memcmp(data, textBytes_.data(), textBytes_.size()) == 0)
+        if (size == textSize_ && std::memcmp(data, textBytes_, static_cast<std::size_t>(size)) == 0)
             return text_;
-        textBytes_.assign(data, static_cast<std::size_t>(size));
         if (tag == RowStore::TagAscii)
             text_ = QLatin1StringView(data, size); // widening, no UTF-8 decoding
         else
             text_ = QString::fromUtf8(data, size);
-        textValid_ = true;
+        // Short texts are the ones that repeat; longer ones are not compared.
+        if (size <= kKeptTextBytes) {
+            std::memcpy(textBytes_, data, static_cast<std::size_t>(size));
+            textSize_ = static_cast<std::int8_t>(size);
+        } else {
+            textSize_ = -1;
+        }
         return text_;
     }
     return stringOf(cell, type_);

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace db {
@@ -93,8 +93,9 @@ private:
     // new one reuses the buffer when the caller has let go of it (implicit
     // sharing keeps a kept copy intact).
     mutable QString text_;
-    mutable std::string textBytes_;
-    mutable bool textValid_ = false;
+    static constexpr int kKeptTextBytes = 30;
+    mutable char textBytes_[kKeptTextBytes];
+    mutable std::int8_t textSize_ = -1; // -1: no text to compare with
 };
 
 // A query on a database named by alias. SQL is a list of lines; changing it
