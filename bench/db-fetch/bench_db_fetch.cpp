@@ -90,6 +90,38 @@ struct Walk {
     double rawBytes = 0; // 8 per number or date, the bytes of each text; NULL 0
 };
 
+// One row of the bare side: the cheapest reading SQLite offers, one call per
+// cell, as the driver reads too.
+void readRow(sqlite3_stmt* st, int columns, Walk& w) {
+    for (int c = 0; c < columns; ++c) {
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            w.checksum += static_cast<double>(sqlite3_value_int64(v));
+            w.rawBytes += 8;
+            break;
+        case SQLITE_FLOAT:
+            w.checksum += sqlite3_value_double(v);
+            w.rawBytes += 8;
+            break;
+        case SQLITE_TEXT: {
+            const unsigned char* text = sqlite3_value_text(v);
+            const int bytes = sqlite3_value_bytes(v);
+            w.checksum += bytes + text[0];
+            w.rawBytes += bytes;
+            break;
+        }
+        case SQLITE_BLOB:
+            w.checksum += sqlite3_value_bytes(v);
+            w.rawBytes += sqlite3_value_bytes(v);
+            break;
+        default:
+            break;
+        }
+    }
+    ++w.rows;
+}
+
 // The bare loop, on a connection opened as the driver opens its own.
 Walk bareLoop(const QString& path) {
     sqlite3* db = nullptr;
@@ -101,32 +133,8 @@ Walk bareLoop(const QString& path) {
     Walk w;
     const int columns = sqlite3_column_count(st);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        // The cheapest reading SQLite offers: one call per cell, as the
-        // driver reads too.
-        for (int c = 0; c < columns; ++c) {
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                w.checksum += static_cast<double>(sqlite3_value_int64(v));
-                w.rawBytes += 8;
-                break;
-            case SQLITE_FLOAT:
-                w.checksum += sqlite3_value_double(v);
-                w.rawBytes += 8;
-                break;
-            case SQLITE_TEXT: {
-                const unsigned char* text = sqlite3_value_text(v);
-                const int bytes = sqlite3_value_bytes(v);
-                w.checksum += bytes + text[0];
-                w.rawBytes += bytes;
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        readRow(st, columns, w);
     check(rc, db, "step");
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -206,35 +214,8 @@ Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement) 
     Walk w;
     const int columns = sqlite3_column_count(st);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                w.checksum += static_cast<double>(sqlite3_value_int64(v));
-                w.rawBytes += 8;
-                break;
-            case SQLITE_FLOAT:
-                w.checksum += sqlite3_value_double(v);
-                w.rawBytes += 8;
-                break;
-            case SQLITE_TEXT: {
-                const unsigned char* text = sqlite3_value_text(v);
-                const int bytes = sqlite3_value_bytes(v);
-                w.checksum += bytes + text[0];
-                w.rawBytes += bytes;
-                break;
-            }
-            case SQLITE_BLOB:
-                w.checksum += sqlite3_value_bytes(v);
-                w.rawBytes += sqlite3_value_bytes(v);
-                break;
-            default:
-                break;
-            }
-        }
-        ++w.rows;
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        readRow(st, columns, w);
     check(rc, bare.Db(), "step");
     sqlite3_finalize(st);
     return w;
