@@ -243,13 +243,14 @@ public:
     public:
         Writer(RowStore& store, std::size_t cells)
             : store_(store), pos_(store.pos_), end_(store.end_), rowStart_(store.rowStart_),
-              cell_(store.cell_), left_(cells) {
+              cell_(store.cell_), lastCell_(store.cell_ + cells) {
             // A row wider than the columns set (never, from the drivers) is
-            // still written whole; its cells are then found by skipping.
-            if (store.starts_.size() < cell_ + cells)
-                spare_.resize(cell_ + cells);
-            starts_ = spare_.empty() ? store.starts_.data() : spare_.data();
-            makeRoom(kWidest * left_);
+            // still written whole; its cells are then found by skipping, as
+            // the noted starts no longer match the columns.
+            if (store.starts_.size() < lastCell_)
+                store.starts_.resize(lastCell_);
+            starts_ = store.starts_.data();
+            makeRoom(kWidest * cells);
         }
         ~Writer() {
             store_.pos_ = pos_;
@@ -295,8 +296,6 @@ public:
             char* at = pos_;
             pos_ += n;
             starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
-            if (left_)
-                --left_;
             return at;
         }
         void addWhole(std::uint8_t baseTag, qint64 value) {
@@ -316,12 +315,11 @@ public:
             const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
             const std::size_t size = 1 + LengthBytes(n) + n;
             // Room for this cell and, again, for the fixed cells after it.
-            makeRoom(size + kWidest * (left_ ? left_ - 1 : 0));
+            const std::size_t after = lastCell_ > cell_ + 1 ? lastCell_ - cell_ - 1 : 0;
+            makeRoom(size + kWidest * after);
             char* at = pos_;
             pos_ += size;
             starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
-            if (left_)
-                --left_;
             at[0] = static_cast<char>(tag);
             char* p = WriteLength(at + 1, n);
             if (n)
@@ -334,8 +332,7 @@ public:
         char* rowStart_;
         std::uint32_t* starts_ = nullptr;
         std::size_t cell_;
-        std::size_t left_;
-        std::vector<std::uint32_t> spare_;
+        std::size_t lastCell_; // one past the row's last cell
     };
 
     static std::size_t LengthBytes(std::size_t n) {
