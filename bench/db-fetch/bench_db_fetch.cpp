@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sqlite3.h>
@@ -368,15 +369,19 @@ Side analytic() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // "--walk SIDE": one walk of one side only, for a profiler (flat-bare,
-    // flat-query, analytic-bare, analytic-query).
-    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--walk")) {
+    // "--walk SIDE [N]": N walks (default 1) of one side only, for a profiler
+    // (flat-bare, flat-query, analytic-bare, analytic-query); more walks make
+    // the set-up a smaller part of the profile.
+    if ((argc == 3 || argc == 4) && QLatin1String(argv[1]) == QLatin1String("--walk")) {
         const QLatin1String side(argv[2]);
+        const int walks = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
         if (side.startsWith(QLatin1String("flat"))) {
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("fetch.db"));
             createData(path);
-            const Walk w = side == QLatin1String("flat-bare") ? bareLoop(path) : queryWalk(path);
+            Walk w;
+            for (int i = 0; i < walks; ++i)
+                w = side == QLatin1String("flat-bare") ? bareLoop(path) : queryWalk(path);
             std::printf("%.0f\n", w.checksum);
             return 0;
         }
@@ -389,8 +394,10 @@ int main(int argc, char** argv) {
         ShippingPanelState panel = bench::WholeSamplePanel();
         EscolheTipoImpressao(panel);
         const AssembledStatement statement = AssembleShippingStatement(panel);
-        const Walk w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
-                                                              : queryAnalytic(statement);
+        Walk w;
+        for (int i = 0; i < walks; ++i)
+            w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
+                                                       : queryAnalytic(statement);
         std::printf("%.0f\n", w.checksum);
         return 0;
     }

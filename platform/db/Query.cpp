@@ -95,17 +95,12 @@ struct TQuery::Private {
     bool uniDirectional = false;
     int firstHeld = 0; // rows before it are let go of (unidirectional)
 
-    // Where the cells of the current row start, found once per row (the
-    // store noted them when it fetched the row); each getter reads its own
-    // cell from there.
-    // kNoRow while no row's cells are found (closed, or not looked at yet):
-    // it never equals `current`, so one comparison tells a getter that the
-    // starts are those of the current row of an open query.
-    static constexpr int kNoRow = -2;
-    mutable int decodedRow = kNoRow;
-    mutable const char* rowStart = nullptr;
-    mutable const std::uint32_t* offsets = nullptr;
-    mutable std::vector<std::uint32_t> ownOffsets;
+    // Where the cells of the current row start, for the fields to read (see
+    // detail::CurrentRow): found once per row, and at once when the walk
+    // moves to the row just fetched (the store noted where its cells start).
+    // Forgotten whenever the current row or the store's note changes.
+    detail::CurrentRow located;
+    std::vector<std::uint32_t> ownOffsets;
 
     // Whether anyone listens to the per-row signals (see connectNotify).
     int scrolledListeners = 0;
@@ -135,18 +130,13 @@ struct TQuery::Private {
     bool fetchOne();
     void fetchUpTo(int count);
 
-    // The start of a cell of the current row (a NULL cell on an empty result).
-    // Read for every field of every row: the usual case is one comparison,
-    // the rest is out of line.
-    const char* currentCell(int column) const {
-        if (decodedRow == current) [[likely]]
-            return rowStart + offsets[column];
-        return locateCell(column);
-    }
-    const char* locateCell(int column) const;
-    detail::Cell decodedCell(int column) const {
+    // The start of a cell of the current row, finding where the row's cells
+    // start when that is not known yet (a NULL cell on an empty result).
+    void locate();
+    const char* locateCell(int column);
+    detail::Cell decodedCell(int column) {
         detail::Cell c;
-        detail::RowStore::Decode(currentCell(column), c);
+        detail::RowStore::Decode(locateCell(column), c);
         return c;
     }
     [[noreturn]] void goneError() const {
@@ -166,6 +156,9 @@ struct TQuery::Private {
         }
         if (row != current) {
             current = row;
+            located = {};
+            if (row == store.Count() - 1 && store.HasNotedStarts(row))
+                locate();
             // A walk over a big result moves millions of times: only signal
             // when someone listens.
             if (scrolledListeners > 0)
@@ -178,16 +171,20 @@ struct TQuery::Private {
     }
 };
 
-const char* TQuery::Private::locateCell(int column) const {
+void TQuery::Private::locate() {
+    located.start = store.RowStart(current);
+    located.offsets = store.CellOffsets(current, static_cast<int>(fields.size()), ownOffsets);
+}
+
+const char* TQuery::Private::locateCell(int column) {
     static const char null = static_cast<char>(detail::RowStore::TagNull);
     if (!active)
         closedError();
     if (current < 0)
         return &null;
-    rowStart = store.RowStart(current);
-    offsets = store.CellOffsets(current, static_cast<int>(fields.size()), ownOffsets);
-    decodedRow = current;
-    return rowStart + offsets[column];
+    if (!located.start)
+        locate();
+    return located.start + located.offsets[column];
 }
 
 void TQuery::Private::ensureParams() {
@@ -278,14 +275,15 @@ void TQuery::Private::setUpFields(const std::vector<ColumnInfo>& columns) {
     }
     fields.clear();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        fields.emplace_back(new TField(q, static_cast<int>(i), columns[i].name, columns[i].type));
+        fields.emplace_back(
+            new TField(q, &located, static_cast<int>(i), columns[i].name, columns[i].type));
 }
 
 bool TQuery::Private::fetchOne() {
     if (fetchedAll || !cursor)
         return false;
     // The store's note of where the cells start moves on to the new row.
-    decodedRow = kNoRow;
+    located = {};
     store.BeginRow();
     bool got = false;
     try {
@@ -426,7 +424,7 @@ void TQuery::Open() {
     d->store.SetColumns(static_cast<int>(d->fields.size()));
     d->cursor = std::move(statement);
     d->fetchedAll = false;
-    d->decodedRow = Private::kNoRow;
+    d->located = {};
     d->rowsAffected = 0;
     try {
         d->fetchOne();
@@ -474,7 +472,7 @@ void TQuery::Close() {
     d->fetchedAll = true;
     d->current = -1;
     d->firstHeld = 0;
-    d->decodedRow = Private::kNoRow;
+    d->located = {};
     d->bof = d->eof = true;
     if (wasActive) {
         emit Closed();
@@ -665,16 +663,16 @@ QString TQuery::CellText(int row, int column) const {
 // ---------------------------------------------------------------------------
 // TField
 
-TField::TField(TQuery* query, int index, QString name, FieldType type)
-    : query_(query), index_(index), name_(std::move(name)), type_(type) {}
+TField::TField(TQuery* query, const detail::CurrentRow* row, int index, QString name,
+               FieldType type)
+    : query_(query), row_(row), index_(index), name_(std::move(name)), type_(type),
+      dateTime_(WallClockFromSeconds(0)) {}
 
-bool TField::IsNull() const {
-    return detail::RowStore::TagOf(query_->d->currentCell(index_)) == detail::RowStore::TagNull;
+const char* TField::locate() const {
+    return query_->d->locateCell(index_);
 }
 
-// The getters read the usual kind of cell straight from the store; other
-// kinds are decoded and converted the long way, out of line, so the usual
-// case stays a few instructions.
+// The getters' usual cases are inline (Query.h); the rest of each is here.
 
 namespace {
 
@@ -684,73 +682,50 @@ detail::Cell decoded(const char* cell) {
     return c;
 }
 
-[[gnu::noinline]] QString stringOf(const char* cell, FieldType type) {
-    return detail::cellToString(decoded(cell), type);
-}
-[[gnu::noinline]] double floatOf(const char* cell, const QString& field) {
-    return detail::cellToFloat(decoded(cell), field);
-}
-[[gnu::noinline]] qint64 integerOf(const char* cell, const QString& field) {
-    return detail::cellToInteger(decoded(cell), field);
-}
-[[gnu::noinline]] QDateTime dateTimeOf(const char* cell, const QString& field) {
-    return detail::cellToDateTime(decoded(cell), field);
-}
-
 } // namespace
 
-QString TField::AsString() const {
-    using detail::RowStore;
-    const char* cell = query_->d->currentCell(index_);
-    const std::uint8_t tag = RowStore::TagOf(cell);
-    if (tag == RowStore::TagAscii || tag == RowStore::TagText) {
-        // Walking a result reads millions of short texts, many of them the
-        // same as the row before.
-        qsizetype size = 0;
-        const char* data = RowStore::BytesOf(cell, size);
-        if (size == textSize_ && std::memcmp(data, textBytes_, static_cast<std::size_t>(size)) == 0)
-            return text_;
-        if (tag == RowStore::TagAscii)
-            text_ = QLatin1StringView(data, size); // widening, no UTF-8 decoding
-        else
-            text_ = QString::fromUtf8(data, size);
-        // Short texts are the ones that repeat; longer ones are not compared.
-        if (size <= kKeptTextBytes) {
-            std::memcpy(textBytes_, data, static_cast<std::size_t>(size));
-            textSize_ = static_cast<std::int8_t>(size);
-        } else {
-            textSize_ = -1;
-        }
-        return text_;
+QString TField::stringOf(const char* cell) const {
+    return detail::cellToString(decoded(cell), type_);
+}
+
+QString TField::newText(const char* data, qsizetype size, bool ascii) const {
+    // Assigning into the kept text reuses its buffer when no copy is out.
+    if (ascii)
+        text_ = QLatin1StringView(data, size); // widening, no UTF-8 decoding
+    else
+        text_ = QString::fromUtf8(data, size);
+    // Short texts are the ones that repeat; longer ones are not compared.
+    if (size <= kKeptTextBytes) {
+        std::memcpy(textBytes_, data, static_cast<std::size_t>(size));
+        textSize_ = static_cast<std::int8_t>(size);
+    } else {
+        textSize_ = -1;
     }
-    return stringOf(cell, type_);
+    return text_;
 }
 
-double TField::AsFloat() const {
-    using detail::RowStore;
-    const char* cell = query_->d->currentCell(index_);
-    const std::uint8_t tag = RowStore::TagOf(cell);
-    if (tag == RowStore::TagFloat)
-        return RowStore::FloatOf(cell);
-    if (RowStore::IsWhole(tag))
-        return static_cast<double>(RowStore::WholeOf(cell));
-    return floatOf(cell, name_);
+double TField::floatOf(const char* cell) const {
+    return detail::cellToFloat(decoded(cell), name_);
 }
 
-qint64 TField::AsInteger() const {
-    using detail::RowStore;
-    const char* cell = query_->d->currentCell(index_);
-    if (RowStore::IsWhole(RowStore::TagOf(cell)))
-        return RowStore::WholeOf(cell);
-    return integerOf(cell, name_);
+qint64 TField::integerOf(const char* cell) const {
+    return detail::cellToInteger(decoded(cell), name_);
 }
 
-QDateTime TField::AsDateTime() const {
-    using detail::RowStore;
-    const char* cell = query_->d->currentCell(index_);
-    if (RowStore::IsDateTime(RowStore::TagOf(cell)))
-        return WallClockFromSeconds(RowStore::WholeOf(cell));
-    return dateTimeOf(cell, name_);
+QDateTime TField::dateTimeOf(const char* cell) const {
+    return detail::cellToDateTime(decoded(cell), name_);
+}
+
+QDateTime TField::newDateTime(qint64 seconds) const {
+    // Setting the time on the kept UTC value keeps it in its compact form: no
+    // allocation, no time-zone lookup. Values beyond any calendar the store
+    // holds take the general road and are not kept.
+    constexpr qint64 kSetsSafely = Q_INT64_C(1) << 40; // seconds: ±34,000 years
+    if (seconds <= -kSetsSafely || seconds >= kSetsSafely)
+        return WallClockFromSeconds(seconds);
+    dateTime_.setMSecsSinceEpoch(seconds * 1000);
+    dateTimeSeconds_ = seconds;
+    return dateTime_;
 }
 
 QVariant TField::AsVariant() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StringList.h"
+#include "db/RowCells.h"
 #include "db/Types.h"
 
 #include <QObject>
@@ -82,8 +83,27 @@ public:
 
 private:
     friend class TQuery;
-    TField(TQuery* query, int index, QString name, FieldType type);
+    TField(TQuery* query, const detail::CurrentRow* row, int index, QString name, FieldType type);
+
+    // The start of this field's cell in the current row. The usual case (the
+    // query knows where the row's cells are) is a few loads; finding them,
+    // and refusing a closed query, is out of line.
+    const char* cell() const {
+        if (const char* start = row_->start) [[likely]]
+            return start + row_->offsets[index_];
+        return locate();
+    }
+    const char* locate() const;
+    // The other kinds of cell, converted the long way.
+    QString stringOf(const char* cell) const;
+    QString newText(const char* data, qsizetype size, bool ascii) const;
+    double floatOf(const char* cell) const;
+    qint64 integerOf(const char* cell) const;
+    QDateTime dateTimeOf(const char* cell) const;
+    QDateTime newDateTime(qint64 seconds) const;
+
     TQuery* query_;
+    const detail::CurrentRow* row_; // the query's
     int index_;
     QString name_;
     FieldType type_;
@@ -96,7 +116,63 @@ private:
     static constexpr int kKeptTextBytes = 30;
     mutable char textBytes_[kKeptTextBytes];
     mutable std::int8_t textSize_ = -1; // -1: no text to compare with
+    // The last date-time AsDateTime gave, in wall-clock seconds: dates repeat
+    // row after row, and a new one is set on it rather than built anew.
+    mutable QDateTime dateTime_;
+    mutable qint64 dateTimeSeconds_ = 0; // what dateTime_ starts as
 };
+
+// The getters of the usual kinds of cell, inline: a walk over a big result
+// calls them for every field of every row.
+
+inline bool TField::IsNull() const {
+    return detail::CellFormat::TagOf(cell()) == detail::CellFormat::TagNull;
+}
+
+inline QString TField::AsString() const {
+    using detail::CellFormat;
+    const char* at = cell();
+    const std::uint8_t tag = CellFormat::TagOf(at);
+    if (CellFormat::IsText(tag)) [[likely]] {
+        qsizetype size = 0;
+        const char* data = CellFormat::BytesOf(at, size);
+        if (size == textSize_ && detail::SameShortBytes(data, textBytes_, size))
+            return text_;
+        return newText(data, size, tag == CellFormat::TagAscii);
+    }
+    return stringOf(at);
+}
+
+inline double TField::AsFloat() const {
+    using detail::CellFormat;
+    const char* at = cell();
+    const std::uint8_t tag = CellFormat::TagOf(at);
+    if (tag == CellFormat::TagFloat) [[likely]]
+        return CellFormat::FloatOf(at);
+    if (CellFormat::IsWhole(tag))
+        return static_cast<double>(CellFormat::WholeOf(at));
+    return floatOf(at);
+}
+
+inline qint64 TField::AsInteger() const {
+    using detail::CellFormat;
+    const char* at = cell();
+    if (CellFormat::IsWhole(CellFormat::TagOf(at))) [[likely]]
+        return CellFormat::WholeOf(at);
+    return integerOf(at);
+}
+
+inline QDateTime TField::AsDateTime() const {
+    using detail::CellFormat;
+    const char* at = cell();
+    if (CellFormat::IsDateTime(CellFormat::TagOf(at))) [[likely]] {
+        const qint64 seconds = CellFormat::WholeOf(at);
+        if (seconds == dateTimeSeconds_)
+            return dateTime_;
+        return newDateTime(seconds);
+    }
+    return dateTimeOf(at);
+}
 
 // A query on a database named by alias. SQL is a list of lines; changing it
 // closes the query and re-reads the parameters from the text (values of

@@ -2,6 +2,7 @@
 
 // Internal: the compact store that holds the fetched rows of a query.
 
+#include "RowCells.h"
 #include "db/Driver.h"
 
 #include <QString>
@@ -68,14 +69,12 @@ struct Cell {
     qsizetype size = 0;
 };
 
-// Rows as one byte string each, in chunks that never move: a tag byte per cell
-// followed by its payload (whole numbers and date-times in the fewest of 1, 2,
-// 4 or 8 bytes that hold them, floats in 8 bytes, texts and blobs as a varint
-// length and their bytes). Rows are addressed through a table of pointers, so
+// Rows as one byte string each, in chunks that never move: their cells one
+// after another, as RowCells.h lays them out. Rows are addressed through a table of pointers, so
 // any row is reached at once and a cell by skipping the cells before it.
 //
 // The writing side is inline: the driver's fetch loop calls it for every cell.
-class RowStore final : public RowSink {
+class RowStore final : public RowSink, public CellFormat {
 public:
     RowStore() = default;
     ~RowStore() override { freeChunks(); }
@@ -113,6 +112,9 @@ public:
     // the cells into `own`. The offsets of the last row are good until the
     // next row is begun.
     const char* RowStart(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // Whether the starts of this row's cells were noted (CellOffsets is then
+    // one comparison).
+    bool HasNotedStarts(int row) const { return row == startsRow_; }
     const std::uint32_t* CellOffsets(int row, int columns, std::vector<std::uint32_t>& own) const {
         if (row == startsRow_ && starts_.size() == static_cast<std::size_t>(columns))
             return starts_.data();
@@ -139,61 +141,6 @@ public:
         return p + length;
     }
 
-    // Readers of one cell by its tag, for the usual kinds: the getters of a
-    // field read through them without decoding the whole cell.
-    static std::uint8_t TagOf(const char* cell) { return static_cast<std::uint8_t>(*cell); }
-    static bool IsWhole(std::uint8_t tag) { return tag >= TagInt && tag < TagDateTime; }
-    static bool IsDateTime(std::uint8_t tag) { return tag >= TagDateTime && tag < TagFloat; }
-    // The payload of a whole number or date-time cell.
-    static qint64 WholeOf(const char* cell) {
-        const char* p = cell + 1;
-        switch ((static_cast<std::uint8_t>(*cell) - 1) & 3) {
-        case 0:
-            return static_cast<std::int8_t>(*p);
-        case 1: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case 2: {
-            std::int32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        default: {
-            std::int64_t v;
-            std::memcpy(&v, p, 8);
-            return v;
-        }
-        }
-    }
-    static double FloatOf(const char* cell) {
-        double v;
-        std::memcpy(&v, cell + 1, sizeof(double));
-        return v;
-    }
-    // The bytes of a text or blob cell.
-    static const char* BytesOf(const char* cell, qsizetype& length) {
-        return ReadLength(cell + 1, length);
-    }
-    static const char* ReadLength(const char* p, qsizetype& length) {
-        auto b = static_cast<std::uint8_t>(*p++);
-        if (!(b & 0x80)) { // nearly every text is shorter than 128 bytes
-            length = b;
-            return p;
-        }
-        std::uint64_t v = b & 0x7f;
-        int shift = 7;
-        for (;;) {
-            b = static_cast<std::uint8_t>(*p++);
-            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-            if (!(b & 0x80))
-                break;
-            shift += 7;
-        }
-        length = static_cast<qsizetype>(v);
-        return p;
-    }
     Cell At(int row, int column) const;
 
     // Bytes held (chunks and row table), for measurements.
@@ -217,18 +164,6 @@ public:
     }
     void AddDateTime(qint64 wallClockSeconds) override { addWhole(TagDateTime, wallClockSeconds); }
     void AddBlob(const void* data, qsizetype bytes) override { addBytes(TagBlob, data, bytes); }
-
-    // Cell tags. Whole numbers and date-times: tag = base + width code, the
-    // payload 1 << code bytes.
-    enum Tag : std::uint8_t {
-        TagNull = 0,
-        TagInt = 1,      // 1..4
-        TagDateTime = 5, // 5..8
-        TagFloat = 9,
-        TagText = 10,
-        TagBlob = 11,
-        TagAscii = 12,
-    };
 
     // Writes the `cells` cells of one row, between BeginRow and CommitRow,
     // keeping the write position in locals of the caller's loop (the store's
@@ -307,7 +242,6 @@ public:
             const int code = kWidthCode[std::bit_width(magnitude)];
             char* at = fixed(kWidest); // the narrow forms are the low bytes
             at[0] = static_cast<char>(baseTag + code);
-            static_assert(std::endian::native == std::endian::little);
             std::memcpy(at + 1, &v, 8);
             pos_ -= 8 - (std::size_t(1) << code);
         }

@@ -187,6 +187,58 @@ TEST_F(Fields, TextsKeptByTheCallerStayIntactWhileTheWalkGoesOn) {
     EXPECT_EQ(held, QStringLiteral("abc"));
 }
 
+TEST_F(Fields, TextsThatDifferInOneByteReadAsTheirOwn) {
+    // For every length up to past the longest text a field compares with the
+    // one before, rows that differ from their neighbours in one byte, at
+    // each position in turn.
+    file.Exec(QStringLiteral("create table names (s TEXT)"));
+    QStringList texts;
+    for (int n = 1; n <= 33; ++n) {
+        const QString same(n, QLatin1Char('a'));
+        for (int at = 0; at < n; ++at) {
+            QString other = same;
+            other[at] = QLatin1Char('b');
+            texts << same << other;
+        }
+    }
+    QString inserts = QStringLiteral("begin;");
+    for (const QString& t : texts)
+        inserts += QStringLiteral("insert into names values ('%1');").arg(t);
+    inserts += QStringLiteral("commit;");
+    file.Exec(inserts);
+    open(QStringLiteral("select s from names order by rowid"));
+    QStringList read;
+    for (; !q.Eof(); q.Next())
+        read << q.Fields(0).AsString();
+    EXPECT_EQ(read, texts);
+}
+
+TEST_F(Fields, DateTimesReadRowAfterRowAreTheirOwn) {
+    // Repeated and changing values, the epoch first (where a field starts),
+    // before 1970, and beyond any calendar; copies kept by the caller.
+    const qint64 seconds[] = {0,          0,         60,           -1, -1, 1711929599,
+                              1711929599, 0,         -62135596800, // 01/01/0001
+                              1LL << 41,  1LL << 41, 253402300799, 0};
+    file.Exec(QStringLiteral("create table d (d DATE)"));
+    QString inserts;
+    for (const qint64 s : seconds)
+        inserts += QStringLiteral("insert into d values (%1);").arg(s);
+    file.Exec(inserts);
+    open(QStringLiteral("select d from d order by rowid"));
+    QList<QDateTime> kept;
+    for (; !q.Eof(); q.Next()) {
+        const QDateTime value = q.Fields(0).AsDateTime();
+        const qint64 expected = seconds[kept.size()];
+        EXPECT_EQ(value, db::WallClockFromSeconds(expected)) << expected;
+        EXPECT_EQ(value.timeSpec(), Qt::UTC) << expected;
+        EXPECT_EQ(db::WallClockSeconds(value), expected);
+        kept << value;
+    }
+    ASSERT_EQ(kept.size(), static_cast<qsizetype>(std::size(seconds)));
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(db::WallClockSeconds(kept[i]), seconds[i]) << i;
+}
+
 TEST_F(Fields, DateColumnsTakeNumbersAsSecondsAndTextsInTheShortDateFormat) {
     file.Exec(
         QStringLiteral("create table d (d DATE);"
