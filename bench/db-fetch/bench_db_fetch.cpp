@@ -92,34 +92,41 @@ struct Walk {
 };
 
 // One row of the bare side: the cheapest reading SQLite offers, one call per
-// cell, as the driver reads too.
+// cell, as the driver reads too. Both sides add up a row on its own before
+// adding it to the walk's sum (the same additions in the same order, so the
+// sums agree to the bit): a running sum in memory, added to once per cell,
+// would be a chain of dependent additions that times itself.
 void readRow(sqlite3_stmt* st, int columns, Walk& w) {
+    double sum = 0;
+    double raw = 0;
     for (int c = 0; c < columns; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            w.checksum += static_cast<double>(sqlite3_value_int64(v));
-            w.rawBytes += 8;
+            sum += static_cast<double>(sqlite3_value_int64(v));
+            raw += 8;
             break;
         case SQLITE_FLOAT:
-            w.checksum += sqlite3_value_double(v);
-            w.rawBytes += 8;
+            sum += sqlite3_value_double(v);
+            raw += 8;
             break;
         case SQLITE_TEXT: {
             const unsigned char* text = sqlite3_value_text(v);
             const int bytes = sqlite3_value_bytes(v);
-            w.checksum += bytes + text[0];
-            w.rawBytes += bytes;
+            sum += bytes + text[0];
+            raw += bytes;
             break;
         }
         case SQLITE_BLOB:
-            w.checksum += sqlite3_value_bytes(v);
-            w.rawBytes += sqlite3_value_bytes(v);
+            sum += sqlite3_value_bytes(v);
+            raw += sqlite3_value_bytes(v);
             break;
         default:
             break;
         }
     }
+    w.checksum += sum;
+    w.rawBytes += raw;
     ++w.rows;
 }
 
@@ -159,9 +166,9 @@ Walk queryWalk(const QString& path, bool readFields = true) {
         if (!readFields)
             continue;
         // Each field read once with the getter of its type (NULL reads as 0 or
-        // empty), as report code reads them.
-        for (const db::TField* f : fields)
-            w.checksum += bench::FieldChecksum(*f);
+        // empty), as report code reads them; the row added up on its own, as
+        // the bare side does.
+        w.checksum += bench::RowChecksum(fields);
     }
     if (q.RecordCount() != kRows) {
         std::fprintf(stderr, "walked %d rows, expected %d\n", q.RecordCount(), kRows);
@@ -234,8 +241,7 @@ Walk queryAnalytic(const AssembledStatement& statement) {
         fields.push_back(&q.Fields(i));
     Walk w;
     for (; !q.Eof(); q.Next()) {
-        for (const db::TField* f : fields)
-            w.checksum += bench::FieldChecksum(*f);
+        w.checksum += bench::RowChecksum(fields);
         ++w.rows;
     }
     return w;

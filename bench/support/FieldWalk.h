@@ -7,6 +7,8 @@
 
 #include "db/Query.h"
 
+#include <vector>
+
 namespace bench {
 
 inline double FieldChecksum(const db::TField& f) {
@@ -23,6 +25,15 @@ inline double FieldChecksum(const db::TField& f) {
         return text.isEmpty() ? 0 : text.size() + text[0].unicode();
     }
     }
+}
+
+// The sum of a row's fields, added up on its own before it joins a walk's
+// sum (as the bare sides add up their rows).
+inline double RowChecksum(const std::vector<db::TField*>& fields) {
+    double sum = 0;
+    for (const db::TField* f : fields)
+        sum += FieldChecksum(*f);
+    return sum;
 }
 
 } // namespace bench

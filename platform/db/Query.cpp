@@ -156,9 +156,9 @@ struct TQuery::Private {
         }
         if (row != current) {
             current = row;
-            located = {};
-            if (row == store.Count() - 1 && store.HasNotedStarts(row))
-                locate();
+            // The row just fetched: where its cells start is known already.
+            located.offsets = store.NotedStarts(row);
+            located.start = located.offsets ? store.RowStart(row) : nullptr;
             // A walk over a big result moves millions of times: only signal
             // when someone listens.
             if (scrolledListeners > 0)

@@ -112,9 +112,11 @@ public:
     // the cells into `own`. The offsets of the last row are good until the
     // next row is begun.
     const char* RowStart(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    // Whether the starts of this row's cells were noted (CellOffsets is then
-    // one comparison).
-    bool HasNotedStarts(int row) const { return row == startsRow_; }
+    // The starts of this row's cells when they were noted while it was
+    // written (the last row fetched), else nullptr.
+    const std::uint32_t* NotedStarts(int row) const {
+        return row == startsRow_ ? starts_.data() : nullptr;
+    }
     const std::uint32_t* CellOffsets(int row, int columns, std::vector<std::uint32_t>& own) const {
         if (row == startsRow_ && starts_.size() == static_cast<std::size_t>(columns))
             return starts_.data();
@@ -177,19 +179,18 @@ public:
     class Writer {
     public:
         Writer(RowStore& store, std::size_t cells)
-            : store_(store), pos_(store.pos_), end_(store.end_), rowStart_(store.rowStart_),
-              cell_(store.cell_), lastCell_(store.cell_ + cells) {
+            : store_(store), pos_(store.pos_), end_(store.end_), rowStart_(store.rowStart_) {
             // A row wider than the columns set (never, from the drivers) is
             // still written whole; its cells are then found by skipping, as
             // the noted starts no longer match the columns.
-            if (store.starts_.size() < lastCell_)
-                store.starts_.resize(lastCell_);
-            starts_ = store.starts_.data();
+            if (store.starts_.size() < store.cell_ + cells)
+                store.starts_.resize(store.cell_ + cells);
+            nextStart_ = store.starts_.data() + store.cell_;
             makeRoom(kWidest * cells);
         }
         ~Writer() {
             store_.pos_ = pos_;
-            store_.cell_ = cell_;
+            store_.cell_ = static_cast<std::size_t>(nextStart_ - store_.starts_.data());
         }
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
@@ -230,7 +231,7 @@ public:
         char* fixed(std::size_t n) {
             char* at = pos_;
             pos_ += n;
-            starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
+            *nextStart_++ = static_cast<std::uint32_t>(at - rowStart_);
             return at;
         }
         void addWhole(std::uint8_t baseTag, qint64 value) {
@@ -248,12 +249,14 @@ public:
         void addBytes(std::uint8_t tag, const void* data, qsizetype bytes) {
             const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
             const std::size_t size = 1 + LengthBytes(n) + n;
-            // Room for this cell and, again, for the fixed cells after it.
-            const std::size_t after = lastCell_ > cell_ + 1 ? lastCell_ - cell_ - 1 : 0;
+            // Room for this cell and, again, for the fixed cells after it
+            // (the starts still to note count them).
+            const std::size_t after = static_cast<std::size_t>(
+                store_.starts_.data() + store_.starts_.size() - nextStart_ - 1);
             makeRoom(size + kWidest * after);
             char* at = pos_;
             pos_ += size;
-            starts_[cell_++] = static_cast<std::uint32_t>(at - rowStart_);
+            *nextStart_++ = static_cast<std::uint32_t>(at - rowStart_);
             at[0] = static_cast<char>(tag);
             char* p = WriteLength(at + 1, n);
             if (n)
@@ -264,9 +267,7 @@ public:
         char* pos_;
         char* end_;
         char* rowStart_;
-        std::uint32_t* starts_ = nullptr;
-        std::size_t cell_;
-        std::size_t lastCell_; // one past the row's last cell
+        std::uint32_t* nextStart_; // where the next cell's start is noted
     };
 
     static std::size_t LengthBytes(std::size_t n) {
