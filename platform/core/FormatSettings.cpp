@@ -3,8 +3,12 @@
 #include "core/Exception.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 FormatSettings FormatSettings::FromLocale(const QLocale& locale) {
     FormatSettings fs;
@@ -15,8 +19,8 @@ FormatSettings FormatSettings::FromLocale(const QLocale& locale) {
     if (group.size() == 1)
         fs.ThousandSeparator = group.front();
     if (fs.ThousandSeparator == fs.DecimalSeparator)
-        fs.ThousandSeparator = fs.DecimalSeparator == QLatin1Char(',') ? QLatin1Char('.')
-                                                                       : QLatin1Char(',');
+        fs.ThousandSeparator =
+            fs.DecimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
     return fs;
 }
 
@@ -37,88 +41,138 @@ FormatSettings& GlobalFormatSettings() {
 
 namespace {
 
-QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+// Appends value in decimal with at least `width` digits.
+void appendNumber(QString& out, int value, int width = 1) {
+    if (value < 0) { // an invalid time's -1, a year before Christ: rare
+        out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+// Patterns are ASCII but for quoted text: no Unicode case table for them.
+QChar lower(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    return c.toLower();
+}
 
 int runLength(const QString& s, int i, QChar c) {
     int n = 0;
-    while (i + n < s.size() && s[i + n].toLower() == c)
+    while (i + n < s.size() && lower(s[i + n]) == c)
         ++n;
     return n;
 }
 
 bool startsWithCI(const QString& s, int i, QLatin1StringView word) {
-    return s.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    return s.size() - i >= word.size() &&
+           QStringView(s).sliced(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isTwelveHour(const QString& pattern) {
+    for (int i = 0; i < pattern.size(); ++i)
+        if (lower(pattern[i]) == QLatin1Char('a') &&
+            (startsWithCI(pattern, i, QLatin1StringView("am/pm")) ||
+             startsWithCI(pattern, i, QLatin1StringView("a/p"))))
+            return true;
+    return false;
+}
+
+// Day and month names come from the system's locale, looked up only for
+// patterns that show one: most show numbers only, row after row.
+const QLocale& systemLocale(std::optional<QLocale>& locale) {
+    if (!locale)
+        locale.emplace(QLocale::system());
+    return *locale;
 }
 
 void formatDateTimeInto(QString& out, const QString& pattern, const QDateTime& value,
                         const FormatSettings& fs, int depth) {
     const QDate date = value.date();
     const QTime time = value.time();
-    const bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-                            pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    int year = 0, month = 0, day = 0; // as a date that is not valid shows them
+    if (date.isValid())
+        date.getDate(&year, &month, &day);
+    const int hour24 = time.hour(), minute = time.minute(), second = time.second();
+    const bool twelveHour = isTwelveHour(pattern);
     bool afterHour = false;
-    const QLocale locale = QLocale::system();
+    std::optional<QLocale> locale;
     for (int i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
-        const QChar lc = c.toLower();
+        const QChar lc = lower(c);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const int end = pattern.indexOf(c, i + 1);
             const int stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
+            out += QStringView(pattern).sliced(i + 1, stop - i - 1);
             i = stop + 1;
             continue;
         }
-        if (startsWithCI(pattern, i, QLatin1StringView("am/pm"))) {
-            out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-            i += 5;
-            continue;
-        }
-        if (startsWithCI(pattern, i, QLatin1StringView("a/p"))) {
-            out += time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
-            i += 3;
-            continue;
+        if (lc == QLatin1Char('a')) {
+            if (startsWithCI(pattern, i, QLatin1StringView("am/pm"))) {
+                out += hour24 < 12 ? QLatin1StringView("am") : QLatin1StringView("pm");
+                i += 5;
+                continue;
+            }
+            if (startsWithCI(pattern, i, QLatin1StringView("a/p"))) {
+                out += hour24 < 12 ? QLatin1Char('a') : QLatin1Char('p');
+                i += 3;
+                continue;
+            }
         }
         const int n = runLength(pattern, i, lc);
         if (lc == QLatin1Char('d')) {
             if (n == 1 || n == 2)
-                out += n == 1 ? QString::number(date.day()) : pad(date.day(), 2);
+                appendNumber(out, day, n);
             else if (n == 3)
-                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                out += systemLocale(locale).dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else if (n == 4)
-                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                out += systemLocale(locale).dayName(date.dayOfWeek(), QLocale::LongFormat);
             else if (depth == 0)
                 formatDateTimeInto(out, fs.ShortDateFormat, value, fs, depth + 1);
             afterHour = false;
         } else if (lc == QLatin1Char('m')) {
             if (afterHour && n <= 2) {
-                out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+                appendNumber(out, minute, n);
             } else if (n == 1 || n == 2) {
-                out += n == 1 ? QString::number(date.month()) : pad(date.month(), 2);
+                appendNumber(out, month, n);
             } else {
-                out += locale.monthName(date.month(),
-                                        n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += systemLocale(locale).monthName(month, n == 3 ? QLocale::ShortFormat
+                                                                    : QLocale::LongFormat);
             }
             afterHour = false;
         } else if (lc == QLatin1Char('y')) {
-            out += n <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+            if (n <= 2)
+                appendNumber(out, year % 100, 2);
+            else
+                appendNumber(out, year, 4);
             afterHour = false;
         } else if (lc == QLatin1Char('h')) {
-            int hour = time.hour();
+            int hour = hour24;
             if (twelveHour) {
                 hour %= 12;
                 if (hour == 0)
                     hour = 12;
             }
-            out += n == 1 ? QString::number(hour) : pad(hour, 2);
+            appendNumber(out, hour, n == 1 ? 1 : 2);
             afterHour = true;
         } else if (lc == QLatin1Char('n')) {
-            out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+            appendNumber(out, minute, n == 1 ? 1 : 2);
             afterHour = false;
         } else if (lc == QLatin1Char('s')) {
-            out += n == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+            appendNumber(out, second, n == 1 ? 1 : 2);
             afterHour = false;
         } else if (lc == QLatin1Char('z')) {
-            out += n >= 3 ? pad(time.msec(), 3) : QString::number(time.msec());
+            appendNumber(out, time.msec(), n >= 3 ? 3 : 1);
             afterHour = false;
         } else if (lc == QLatin1Char('c') && depth == 0) {
             formatDateTimeInto(out, fs.ShortDateFormat, value, fs, depth + 1);
@@ -131,7 +185,8 @@ void formatDateTimeInto(QString& out, const QString& pattern, const QDateTime& v
         } else if (c == QLatin1Char(':')) {
             out += fs.TimeSeparator;
         } else {
-            out += QString(n, c);
+            for (int k = 0; k < n; ++k)
+                out += c;
         }
         i += n;
     }
@@ -147,7 +202,9 @@ void dateOrder(const QString& pattern, int& day, int& month, int& year) {
     const int d = lower.indexOf(QLatin1Char('d'));
     const int m = lower.indexOf(QLatin1Char('m'));
     const int y = lower.indexOf(QLatin1Char('y'));
-    auto rank = [&](int p) { return int(p > d && d >= 0) + int(p > m && m >= 0) + int(p > y && y >= 0); };
+    auto rank = [&](int p) {
+        return int(p > d && d >= 0) + int(p > m && m >= 0) + int(p > y && y >= 0);
+    };
     day = d < 0 ? 0 : rank(d);
     month = m < 0 ? 1 : rank(m);
     year = y < 0 ? 2 : rank(y);
@@ -213,12 +270,14 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value, const For
     return out;
 }
 
+// The formatter reads only the date and the time of the value: in UTC they
+// are what was given, with no time-zone rules to look up.
 QString DateToStr(const QDate& date, const FormatSettings& fs) {
-    return FormatDateTime(fs.ShortDateFormat, QDateTime(date, QTime(0, 0)), fs);
+    return FormatDateTime(fs.ShortDateFormat, QDateTime(date, QTime(0, 0), Qt::UTC), fs);
 }
 
 QString TimeToStr(const QTime& time, const FormatSettings& fs) {
-    return FormatDateTime(fs.LongTimeFormat, QDateTime(QDate(1899, 12, 30), time), fs);
+    return FormatDateTime(fs.LongTimeFormat, QDateTime(QDate(1899, 12, 30), time, Qt::UTC), fs);
 }
 
 QString DateTimeToStr(const QDateTime& value, const FormatSettings& fs) {
@@ -251,100 +310,97 @@ QDateTime StrToDateTime(const QString& text, const FormatSettings& fs) {
 
 namespace {
 
-// The decimal digits of |value| rounded half away from zero to `decimals`
-// places, after first taking the value to 15 significant digits, so that 2.675
-// (stored as 2.67499...) rounds as people expect. Returns the integer digits and
-// the fraction digits separately; the integer part is "0" for values below one.
-struct Digits {
-    QString integer;
-    QString fraction;
+// The 15 significant digits of |value| and the power of ten of the first:
+// taking a value to 15 digits first makes 2.675 (stored as 2.67499...) round
+// as people expect. Zero and values that are not finite are zeros.
+struct Mantissa {
+    char digits[15];
+    int exponent = 0;
+};
+
+Mantissa mantissaOf(double value) {
+    Mantissa m;
+    value = std::fabs(value);
+    if (!std::isfinite(value) || value == 0) {
+        std::memset(m.digits, '0', sizeof m.digits);
+        return m;
+    }
+    // "d.dddddddddddddde±x", rounded half up at the 15th digit.
+    const QString e = QString::number(value, 'e', 14);
+    const QChar* p = e.constData();
+    m.digits[0] = static_cast<char>(p[0].unicode());
+    for (int i = 1; i < 15; ++i)
+        m.digits[i] = static_cast<char>(p[i + 1].unicode());
+    qsizetype k = 17; // past "e"
+    const bool negative = p[k] == QLatin1Char('-');
+    int exponent = 0;
+    for (++k; k < e.size(); ++k)
+        exponent = exponent * 10 + (p[k].unicode() - '0');
+    m.exponent = negative ? -exponent : exponent;
+    return m;
+}
+
+// A value rounded half away from zero to a number of decimals: its integer
+// digits (none below one) followed by the decimals.
+struct Rounded {
+    QVarLengthArray<char, 64> digits;
+    int intCount = 0;
     bool isZero() const {
-        for (QChar c : integer)
-            if (c != QLatin1Char('0'))
-                return false;
-        for (QChar c : fraction)
-            if (c != QLatin1Char('0'))
+        for (char c : digits)
+            if (c != '0')
                 return false;
         return true;
     }
 };
 
-Digits roundedDigits(double value, int decimals) {
-    value = std::fabs(value);
-    Digits d;
-    if (!std::isfinite(value)) {
-        d.integer = QStringLiteral("0");
-        d.fraction = QString(decimals, QLatin1Char('0'));
-        return d;
-    }
-    // mantissa digits "d.dddddddddddddde±x"
-    const QString e = QString::number(value, 'e', 14);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    QString mantissa = e.left(ePos);
-    mantissa.remove(QLatin1Char('.'));
-    int exponent = e.mid(ePos + 1).toInt();
-    // digits[i] has weight 10^(exponent - i)
-    QString digits = mantissa;
-    // Place the decimal point: integer digits are those with weight >= 0.
-    int intCount = exponent + 1;
+Rounded roundTo(const Mantissa& m, int decimals) {
+    Rounded r;
+    auto& d = r.digits;
+    int intCount = m.exponent + 1; // digits[i] weighs 10^(exponent - i)
     if (intCount <= 0) {
-        digits = QString(-intCount, QLatin1Char('0')) + digits;
+        if (-intCount > decimals) { // too small to show any digit
+            d.resize(decimals);
+            std::memset(d.data(), '0', static_cast<std::size_t>(decimals));
+            return r;
+        }
+        d.resize(-intCount);
+        std::memset(d.data(), '0', static_cast<std::size_t>(-intCount));
+        d.append(m.digits, 15);
         intCount = 0;
-    } else if (intCount > digits.size()) {
-        digits += QString(intCount - digits.size(), QLatin1Char('0'));
+    } else {
+        d.append(m.digits, 15);
+        while (d.size() < intCount)
+            d.append('0');
     }
-    // Round at intCount + decimals.
     const int keep = intCount + decimals;
-    if (keep < digits.size()) {
-        const bool up = keep >= 0 && digits[keep] >= QLatin1Char('5');
-        digits.truncate(std::max(keep, 0));
+    if (keep < d.size()) {
+        const bool up = d[keep] >= '5';
+        d.resize(keep);
         if (up) {
-            int i = digits.size() - 1;
-            while (i >= 0) {
-                if (digits[i] == QLatin1Char('9')) {
-                    digits[i] = QLatin1Char('0');
-                    --i;
-                } else {
-                    digits[i] = QChar(digits[i].unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
+            int i = keep - 1;
+            for (; i >= 0 && d[i] == '9'; --i)
+                d[i] = '0';
+            if (i >= 0) {
+                ++d[i];
+            } else {
+                d.insert(d.begin(), '1');
                 ++intCount;
             }
         }
     } else {
-        digits += QString(keep - digits.size(), QLatin1Char('0'));
+        while (d.size() < keep)
+            d.append('0');
     }
-    d.integer = intCount > 0 ? digits.left(intCount) : QStringLiteral("0");
-    d.fraction = digits.mid(intCount, decimals);
-    // strip leading zeros of the integer part, keep one
-    int lead = 0;
-    while (lead < d.integer.size() - 1 && d.integer[lead] == QLatin1Char('0'))
-        ++lead;
-    d.integer.remove(0, lead);
-    return d;
-}
-
-QString grouped(const QString& integer, QChar separator) {
-    QString out;
-    out.reserve(integer.size() + integer.size() / 3);
-    const int n = integer.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += integer[i];
-    }
-    return out;
+    r.intCount = intCount;
+    return r;
 }
 
 struct Section {
     QString prefix;
     QString suffix;
-    int minInt = 0;     // '0's before the decimal point
-    int maxDec = 0;     // placeholders after it
-    int minDec = 0;     // up to the last '0' after it
+    int minInt = 0; // '0's before the decimal point
+    int maxDec = 0; // placeholders after it
+    int minDec = 0; // up to the last '0' after it
     bool thousands = false;
     bool hasPlaceholder = false;
     bool pointSeen = false;
@@ -410,49 +466,92 @@ Section parseSection(const QString& text) {
     return s;
 }
 
-QString formatWith(const Section& s, double value, bool minus, const FormatSettings& fs) {
-    Digits d = roundedDigits(value, s.maxDec);
-    // trim optional decimals
-    while (d.fraction.size() > s.minDec && d.fraction.endsWith(QLatin1Char('0')))
-        d.fraction.chop(1);
-    QString integer = d.integer;
-    if (integer == QLatin1String("0") && s.minInt == 0)
-        integer.clear();
-    while (integer.size() < s.minInt)
-        integer.prepend(QLatin1Char('0'));
-    QString out = s.prefix;
+// A section written out with the digits of a rounded value.
+QString formatWith(const Section& s, const Rounded& r, bool minus, const FormatSettings& fs) {
+    // The integer digits, "0" below one (none when no '0' asks for it), then
+    // zeros up to the minimum; the decimals down to the last '0' asked for.
+    const char* integer = r.intCount > 0 ? r.digits.data() : "0";
+    int intCount = r.intCount > 0 ? r.intCount : 1;
+    if (intCount == 1 && integer[0] == '0' && s.minInt == 0)
+        intCount = 0;
+    const int zeros = std::max(s.minInt - intCount, 0);
+    const char* fraction = r.digits.data() + r.intCount;
+    int decimals = static_cast<int>(r.digits.size()) - r.intCount;
+    while (decimals > s.minDec && fraction[decimals - 1] == '0')
+        --decimals;
+
+    QVarLengthArray<QChar, 64> out;
+    out.append(s.prefix.constData(), s.prefix.size());
     if (minus)
-        out += QLatin1Char('-');
-    out += s.thousands ? grouped(integer, fs.ThousandSeparator) : integer;
-    if (!d.fraction.isEmpty()) {
-        out += fs.DecimalSeparator;
-        out += d.fraction;
+        out.append(QLatin1Char('-'));
+    const int width = zeros + intCount;
+    for (int i = 0; i < width; ++i) {
+        if (s.thousands && i > 0 && (width - i) % 3 == 0)
+            out.append(fs.ThousandSeparator);
+        out.append(QLatin1Char(i < zeros ? '0' : integer[i - zeros]));
     }
-    out += s.suffix;
-    return out;
+    if (decimals > 0) {
+        out.append(fs.DecimalSeparator);
+        for (int i = 0; i < decimals; ++i)
+            out.append(QLatin1Char(fraction[i]));
+    }
+    out.append(s.suffix.constData(), s.suffix.size());
+    return QString(out.constData(), out.size());
+}
+
+// A number pattern taken apart once: reports format every value of a column
+// with the same pattern, row after row.
+struct NumberPattern {
+    QString text;
+    bool used = false;
+    int count = 0;       // sections written
+    Section sections[3]; // positive; negative; zero
+    bool given[3] = {};  // the section's text is not empty
+};
+
+const NumberPattern& numberPattern(const QString& text) {
+    constexpr int kKept = 8;
+    thread_local NumberPattern kept[kKept];
+    thread_local int last = 0, next = 0;
+    if (kept[last].used && kept[last].text == text)
+        return kept[last];
+    for (int i = 0; i < kKept; ++i)
+        if (kept[i].used && kept[i].text == text)
+            return kept[last = i];
+    NumberPattern& p = kept[last = next];
+    next = (next + 1) % kKept;
+    const QStringList sections = splitSections(text);
+    p.text = text;
+    p.used = true;
+    p.count = static_cast<int>(sections.size());
+    for (int i = 0; i < 3; ++i) {
+        p.sections[i] = i < p.count ? parseSection(sections[i]) : Section();
+        p.given[i] = i < p.count && !sections[i].isEmpty();
+    }
+    return p;
 }
 
 } // namespace
 
 QString FormatFloat(const QString& pattern, double value, const FormatSettings& fs) {
-    const QStringList sections = splitSections(pattern);
-    const Section positive = parseSection(sections[0]);
-    if (!positive.hasPlaceholder && sections.size() == 1 && pattern.isEmpty())
+    if (pattern.isEmpty())
         return FloatToStr(value, fs);
+    const NumberPattern& p = numberPattern(pattern);
+    const Section& positive = p.sections[0];
+    const Mantissa m = mantissaOf(value);
+    const Rounded digits = roundTo(m, positive.maxDec);
 
     // A value that rounds to zero prints as zero, without a minus sign.
-    const bool roundsToZero = roundedDigits(value, positive.maxDec).isZero();
-    if (value == 0 || roundsToZero) {
-        if (sections.size() >= 3 && !sections[2].isEmpty())
-            return formatWith(parseSection(sections[2]), 0, false, fs);
-        return formatWith(positive, 0, false, fs);
+    if (value == 0 || digits.isZero()) {
+        const Section& zero = p.count >= 3 && p.given[2] ? p.sections[2] : positive;
+        return formatWith(zero, roundTo(mantissaOf(0), zero.maxDec), false, fs);
     }
     if (value < 0) {
-        if (sections.size() >= 2 && !sections[1].isEmpty())
-            return formatWith(parseSection(sections[1]), value, false, fs);
-        return formatWith(positive, value, true, fs);
+        if (p.count >= 2 && p.given[1])
+            return formatWith(p.sections[1], roundTo(m, p.sections[1].maxDec), false, fs);
+        return formatWith(positive, digits, true, fs);
     }
-    return formatWith(positive, value, false, fs);
+    return formatWith(positive, digits, false, fs);
 }
 
 QString FormatFixed(double value, int decimals, bool thousands, const FormatSettings& fs) {
@@ -461,8 +560,8 @@ QString FormatFixed(double value, int decimals, bool thousands, const FormatSett
     s.maxDec = s.minDec = std::max(decimals, 0);
     s.thousands = thousands;
     s.hasPlaceholder = true;
-    const Digits d = roundedDigits(value, s.maxDec);
-    return formatWith(s, value, value < 0 && !d.isZero(), fs);
+    const Rounded r = roundTo(mantissaOf(value), s.maxDec);
+    return formatWith(s, r, value < 0 && !r.isZero(), fs);
 }
 
 QString FloatToStr(double value, const FormatSettings& fs) {
@@ -472,35 +571,47 @@ QString FloatToStr(double value, const FormatSettings& fs) {
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    const QString e = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    QString mantissa = e.left(ePos);
-    mantissa.remove(QLatin1Char('.'));
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (mantissa.size() > 1 && mantissa.endsWith(QLatin1Char('0')))
-        mantissa.chop(1);
-    QString out = value < 0 ? QStringLiteral("-") : QString();
+    const Mantissa m = mantissaOf(value);
+    int digits = 15; // without the trailing zeros
+    while (digits > 1 && m.digits[digits - 1] == '0')
+        --digits;
+    const int exponent = m.exponent;
+    QVarLengthArray<QChar, 32> out;
+    auto put = [&](const char* from, int count) {
+        for (int i = 0; i < count; ++i)
+            out.append(QLatin1Char(from[i]));
+    };
+    auto zeros = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            out.append(QLatin1Char('0'));
+    };
+    if (value < 0)
+        out.append(QLatin1Char('-'));
     if (exponent < -5 || exponent >= 15) {
-        out += mantissa.left(1);
-        if (mantissa.size() > 1)
-            out += fs.DecimalSeparator + mantissa.mid(1);
-        out += QStringLiteral("E%1%2").arg(exponent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                   .arg(std::abs(exponent));
-        return out;
+        put(m.digits, 1);
+        if (digits > 1) {
+            out.append(fs.DecimalSeparator);
+            put(m.digits + 1, digits - 1);
+        }
+        out.append(QLatin1Char('E'));
+        out.append(QLatin1Char(exponent < 0 ? '-' : '+'));
+        char power[8];
+        const int n = std::snprintf(power, sizeof power, "%d", std::abs(exponent));
+        put(power, n);
+    } else if (exponent < 0) {
+        out.append(QLatin1Char('0'));
+        out.append(fs.DecimalSeparator);
+        zeros(-exponent - 1);
+        put(m.digits, digits);
+    } else if (digits <= exponent + 1) {
+        put(m.digits, digits);
+        zeros(exponent + 1 - digits);
+    } else {
+        put(m.digits, exponent + 1);
+        out.append(fs.DecimalSeparator);
+        put(m.digits + exponent + 1, digits - exponent - 1);
     }
-    if (exponent < 0) {
-        out += QLatin1Char('0');
-        out += fs.DecimalSeparator;
-        out += QString(-exponent - 1, QLatin1Char('0'));
-        out += mantissa;
-        return out;
-    }
-    if (mantissa.size() <= exponent + 1) {
-        out += mantissa + QString(exponent + 1 - mantissa.size(), QLatin1Char('0'));
-        return out;
-    }
-    out += mantissa.left(exponent + 1) + fs.DecimalSeparator + mantissa.mid(exponent + 1);
-    return out;
+    return QString(out.constData(), out.size());
 }
 
 bool TryStrToFloat(const QString& text, double& value, const FormatSettings& fs) {

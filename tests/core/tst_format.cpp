@@ -1,7 +1,9 @@
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -23,20 +25,57 @@ TEST_P(FormatFloatTest, FormatsLikeTheReports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatFloatTest,
-    ::testing::Values(FloatCase{"#,0.000;-#,0.000", 1234.5, "1.234,500"},
-                      FloatCase{"#,0.000;-#,0.000", -1234.5, "-1.234,500"},
-                      FloatCase{"#,0.000;-#,0.000", 0, "0,000"},
-                      FloatCase{"#,0.000;-#,0.000", -0.0001, "0,000"},
-                      FloatCase{"#,0.000;-#,0.000", 1234567.0005, "1.234.567,001"},
-                      FloatCase{"0.000", 2.675, "2,675"}, FloatCase{"0.00", 2.675, "2,68"},
-                      FloatCase{"0.00", 1.005, "1,01"}, FloatCase{"0", 0.5, "1"},
-                      FloatCase{"0", -0.5, "-1"}, FloatCase{"0000", 5, "0005"},
-                      FloatCase{"#", 0, ""}, FloatCase{"#.##", 0.5, ",5"},
-                      FloatCase{"0.##", 1.5, "1,5"}, FloatCase{"0.##", 2, "2"},
-                      FloatCase{"Total:,0", 1234, "Total:1.234"},
-                      FloatCase{"#,0 'kg'", 999.6, "1.000 kg"},
-                      FloatCase{"0.0;(0.0);zero", -3.25, "(3,3)"},
-                      FloatCase{"0.0;(0.0);zero", 0, "zero"}, FloatCase{"#,0", 999999999, "999.999.999"}));
+    ::testing::Values(
+        FloatCase{"#,0.000;-#,0.000", 1234.5, "1.234,500"},
+        FloatCase{"#,0.000;-#,0.000", -1234.5, "-1.234,500"},
+        FloatCase{"#,0.000;-#,0.000", 0, "0,000"}, FloatCase{"#,0.000;-#,0.000", -0.0001, "0,000"},
+        FloatCase{"#,0.000;-#,0.000", 1234567.0005, "1.234.567,001"},
+        FloatCase{"0.000", 2.675, "2,675"}, FloatCase{"0.00", 2.675, "2,68"},
+        FloatCase{"0.00", 1.005, "1,01"}, FloatCase{"0", 0.5, "1"}, FloatCase{"0", -0.5, "-1"},
+        FloatCase{"0000", 5, "0005"}, FloatCase{"#", 0, ""}, FloatCase{"#.##", 0.5, ",5"},
+        FloatCase{"0.##", 1.5, "1,5"}, FloatCase{"0.##", 2, "2"},
+        FloatCase{"Total:,0", 1234, "Total:1.234"}, FloatCase{"#,0 'kg'", 999.6, "1.000 kg"},
+        FloatCase{"0.0;(0.0);zero", -3.25, "(3,3)"}, FloatCase{"0.0;(0.0);zero", 0, "zero"},
+        FloatCase{"#,0", 999999999, "999.999.999"},
+        // A carry through every digit; values too small for any
+        // digit; beyond 15 significant digits; not finite.
+        FloatCase{"#,0.000", 999999.9995, "1.000.000,000"}, FloatCase{"0.00", 0.005, "0,01"},
+        FloatCase{"0.00", 0.00499, "0,00"}, FloatCase{"0.00", 1e-300, "0,00"},
+        FloatCase{"0.0", -0.04, "0,0"}, FloatCase{"0.0;-0.0;'nada'", -0.04, "nada"},
+        FloatCase{"#,0", 1e20, "100.000.000.000.000.000.000"},
+        FloatCase{"0", 1234567890123456789.0, "1234567890123460000"},
+        FloatCase{"0.000", 1e150 / 1e150, "1,000"},
+        FloatCase{"#,0.00", std::numeric_limits<double>::infinity(), "0,00"},
+        FloatCase{"#,0.00", std::numeric_limits<double>::quiet_NaN(), "0,00"}));
+
+TEST(FormatFloat, GivesEachPatternItsOwnResultWhenManyAreInUse) {
+    // More patterns than are kept taken apart, in turn, backwards and again,
+    // each with both kinds of separators.
+    const FormatSettings dots; // decimal point, thousands comma
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < 20; ++i) {
+            const int d = pass == 1 ? 19 - i : i;
+            const QString pattern =
+                QStringLiteral("#,0") + (d ? QStringLiteral(".") + QString(d, u'0') : QString());
+            const QString fraction = d == 0   ? QString()
+                                     : d == 1 ? QStringLiteral("3")
+                                              : QStringLiteral("25") + QString(d - 2, u'0');
+            const QString sep = d ? QStringLiteral("|") : QString();
+            const QString expected = QStringLiteral("1~234") + sep + fraction;
+            EXPECT_EQ(FormatFloat(pattern, 1234.25, br),
+                      QString(expected).replace(u'~', u'.').replace(u'|', u','))
+                << qPrintable(pattern);
+            EXPECT_EQ(FormatFloat(pattern, 1234.25, dots),
+                      QString(expected).replace(u'~', u',').replace(u'|', u'.'))
+                << qPrintable(pattern);
+            // A pattern as long, with optional decimals.
+            const QString optional = QString(pattern).replace(u'0', u'#').replace(0, 3, "#,0");
+            EXPECT_EQ(FormatFloat(optional, 1234.25, br), d == 0   ? QStringLiteral("1.234")
+                                                          : d == 1 ? QStringLiteral("1.234,3")
+                                                                   : QStringLiteral("1.234,25"))
+                << qPrintable(optional);
+        }
+}
 
 TEST(FormatFixed, KeepsTheDecimalsAndGroupsOnRequest) {
     EXPECT_EQ(FormatFixed(12.5, 2, false, br), "12,50");
@@ -89,6 +128,11 @@ TEST(Dates, FormatWithTheShortDatePatternAndSeparators) {
     FormatSettings dots = br;
     dots.DateSeparator = QLatin1Char('.');
     EXPECT_EQ(DateToStr(t.date(), dots), "05.03.2024");
+    // The twelve-hour clock, and a year before Christ.
+    EXPECT_EQ(FormatDateTime("h:nn am/pm", t, br), "2:07 pm");
+    EXPECT_EQ(FormatDateTime("hh A/P", QDateTime(t.date(), QTime(0, 5)), br), "12 a");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC), br),
+              "15/03/-044");
 }
 
 TEST(Dates, ParseInTheOrderOfThePattern) {
@@ -99,8 +143,10 @@ TEST(Dates, ParseInTheOrderOfThePattern) {
     FormatSettings us = br;
     us.ShortDateFormat = "mm/dd/yyyy";
     EXPECT_EQ(StrToDate("03/05/2024", us), QDate(2024, 3, 5));
-    EXPECT_EQ(StrToDateTime("31/03/2024 23:59:59", br), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
-    for (const char* bad : {"31/02/2024", "", "1/2/3/4", "aa/03/2024", "01/03/2024 25:00", "1-3-2024"})
+    EXPECT_EQ(StrToDateTime("31/03/2024 23:59:59", br),
+              QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    for (const char* bad :
+         {"31/02/2024", "", "1/2/3/4", "aa/03/2024", "01/03/2024 25:00", "1-3-2024"})
         EXPECT_THROW(StrToDateTime(QString::fromUtf8(bad), br), EConvertError) << bad;
 }
 
