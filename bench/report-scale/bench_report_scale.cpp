@@ -1,9 +1,9 @@
 // What a report costs as the database grows: the analytic and synthetic
 // reports of the busiest packing list and its slaughter-lot summary, panel to
 // rows (assembled, translated, run through the ORACLE driver, every field of
-// every row read), on samples of 100,000 and 1,000,000 boxes. The busiest
-// packing list holds about 300 boxes at every size, so a report that costs
-// what it prints takes the same time on both.
+// every row read), on samples of 100,000 and 1,000,000 boxes, measured in
+// turn. The busiest packing list holds about 300 boxes at every size, so a
+// report that costs what it prints takes the same time on both.
 //
 // The samples are written once under samples/ beside the binaries and kept
 // (sample-<boxes>-seed1.db); BENCH_BOXES=a,b measures other sizes, BENCH_SQL=1
@@ -64,43 +64,57 @@ ShippingPanelState panelFor(qint64 packingList, bool synthetic) {
     return panel;
 }
 
-Figures measure(const QString& path) {
-    Figures f;
-    f.packingList = bench::BusiestPackingList(path, f.boxes);
-    const QString alias = QStringLiteral("Scale");
-    db::TDatabase database;
-    database.SetDatabaseName(alias);
-    database.SetDriverName(QStringLiteral("ORACLE"));
-    database.SetLoginPrompt(false);
-    database.Params().SetValue(QStringLiteral("SERVER NAME"), path);
-    database.Params().SetValue(QStringLiteral("USER NAME"), QStringLiteral("DEMO"));
-    database.Params().SetValue(QStringLiteral("PASSWORD"), kPassword);
-    database.Open();
-    {
+// One sample, open through the ORACLE driver with company 1 selected, and the
+// three statements of its busiest packing list.
+struct Sample {
+    explicit Sample(const QString& path, const QString& alias) : alias(alias) {
+        figures.packingList = bench::BusiestPackingList(path, figures.boxes);
+        database.SetDatabaseName(alias);
+        database.SetDriverName(QStringLiteral("ORACLE"));
+        database.SetLoginPrompt(false);
+        database.Params().SetValue(QStringLiteral("SERVER NAME"), path);
+        database.Params().SetValue(QStringLiteral("USER NAME"), QStringLiteral("DEMO"));
+        database.Params().SetValue(QStringLiteral("PASSWORD"), kPassword);
+        database.Open();
         db::TQuery company;
         company.SetDatabaseName(alias);
         company.SQL().Add(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(1); END;"));
         company.ExecSQL();
+        for (int i = 0; i < 3; ++i) {
+            statements[i] = i == 2
+                                ? AssembleSlaughterSummary(panelFor(figures.packingList, false))
+                                : AssembleShippingStatement(panelFor(figures.packingList, i == 1));
+            figures.seconds[i] = 1e300;
+        }
     }
-    for (int i = 0; i < 3; ++i) {
-        const AssembledStatement statement =
-            i == 2 ? AssembleSlaughterSummary(panelFor(f.packingList, false))
-                   : AssembleShippingStatement(panelFor(f.packingList, i == 1));
+    // Runs statement i once, panel to rows, and keeps its best time.
+    void run(int i) {
         db::TQuery query;
         query.SetDatabaseName(alias);
-        double best = 1e300;
-        for (int run = 0; run < 7; ++run) {
-            const double start = bench::CpuSeconds();
-            ApplyStatement(statement, query);
-            query.Open();
-            f.rows[i] = readAll(query);
-            query.Close();
-            best = std::min(best, bench::CpuSeconds() - start);
-        }
-        f.seconds[i] = best;
+        const double start = bench::CpuSeconds();
+        ApplyStatement(statements[i], query);
+        query.Open();
+        figures.rows[i] = readAll(query);
+        query.Close();
+        figures.seconds[i] = std::min(figures.seconds[i], bench::CpuSeconds() - start);
     }
-    database.Close();
-    return f;
+
+    QString alias;
+    db::TDatabase database;
+    AssembledStatement statements[3];
+    Figures figures;
+};
+
+// Both samples measured in turn, run after run: on a shared machine whose
+// speed drifts, the two sizes then see the same machine.
+constexpr int kRuns = 9;
+
+void measure(Sample& small, Sample& big) {
+    for (int run = 0; run < kRuns; ++run)
+        for (int i = 0; i < 3; ++i) {
+            small.run(i);
+            big.run(i);
+        }
 }
 
 // The plan SQLite chose for the translated analytic statement; false when it
@@ -157,18 +171,21 @@ int main() {
             std::fprintf(stderr, "report-scale: BENCH_BOXES takes two sizes, smaller first\n");
             return 1;
         }
-        Figures figures[2];
         QString paths[2];
-        for (int s = 0; s < 2; ++s) {
+        for (int s = 0; s < 2; ++s)
             paths[s] = bench::SamplePath(sizes[s]);
-            figures[s] = measure(paths[s]);
+        Sample small(paths[0], QStringLiteral("Small"));
+        Sample big(paths[1], QStringLiteral("Big"));
+        measure(small, big);
+        const Figures figures[2] = {small.figures, big.figures};
+        for (int s = 0; s < 2; ++s) {
             std::printf("%d boxes: packing list %lld (%lld boxes)\n", sizes[s],
                         static_cast<long long>(figures[s].packingList),
                         static_cast<long long>(figures[s].boxes));
             for (int i = 0; i < 3; ++i)
-                std::printf("  %-22s %5lld rows  %8.2f ms processor time, best of 7\n", kNames[i],
-                            static_cast<long long>(figures[s].rows[i]),
-                            figures[s].seconds[i] * 1e3);
+                std::printf("  %-22s %5lld rows  %8.2f ms processor time, best of %d\n", kNames[i],
+                            static_cast<long long>(figures[s].rows[i]), figures[s].seconds[i] * 1e3,
+                            kRuns);
             std::fflush(stdout);
         }
         const bool planOk = planIsIndexed(paths[1], figures[1].packingList);
