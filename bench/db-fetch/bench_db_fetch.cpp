@@ -33,6 +33,9 @@
 
 namespace {
 
+// Walks of each side, alternating; the best of each is kept.
+constexpr int kRuns = 9;
+
 // BENCH_ROWS=n makes the flat table smaller (a look under a profiler).
 const int kRows =
     qEnvironmentVariableIsSet("BENCH_ROWS") ? qEnvironmentVariableIntValue("BENCH_ROWS") : 1000000;
@@ -354,7 +357,7 @@ Side analytic() {
 
     Walk b, q;
     Times bareTime, queryTime;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         bareTime.Keep(measure([&] { b = bareAnalytic(bare, statement); }));
         queryTime.Keep(measure([&] { q = queryAnalytic(statement); }));
     }
@@ -420,13 +423,13 @@ int main(int argc, char** argv) {
     Walk first = queryWalk(path);
     const double peak = residentMiB("VmHWM");
 
-    // Time: the two side by side, alternating, best of five each. Measured in
+    // Time: the two side by side, alternating, best of kRuns each. Measured in
     // CPU time of this (single-threaded) process: on a shared machine the wall
     // clock mostly measures the other processes. Wall time is shown too.
     Walk bare;
     Walk ours;
     Times bareTime, queryTime, moveTime;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         bareTime.Keep(measure([&] { bare = bareLoop(path); }));
         queryTime.Keep(measure([&] { ours = queryWalk(path); }));
         moveTime.Keep(measure([&] { queryWalk(path, false); }));
@@ -448,7 +451,7 @@ int main(int argc, char** argv) {
     std::printf(
         "result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
         kRows, rawMiB);
-    std::printf("CPU time, best of five (wall time, best of five):\n");
+    std::printf("CPU time, best of %d (wall time, best of %d):\n", kRuns, kRuns);
     std::printf("bare sqlite3_step loop, every column read:     %.3f s (%.3f s)\n", bareSeconds,
                 bareTime.wall);
     std::printf("TQuery Open + walk to the end, every field read: %.3f s (%.3f s)\n", querySeconds,
