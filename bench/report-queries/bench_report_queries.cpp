@@ -72,11 +72,11 @@ QStringList readAll(db::TQuery& query) {
     return rows;
 }
 
-QStringList runStatement(const AssembledStatement& statement, double& seconds) {
+QStringList runStatement(const AssembledStatement& statement, double& seconds, int runs = 5) {
     db::TQuery query;
     query.SetDatabaseName(kAlias);
     QStringList rows;
-    seconds = bench::BestSeconds(5, [&] {
+    seconds = bench::BestSeconds(runs, [&] {
         ApplyStatement(statement, query);
         query.Open();
         rows = readAll(query);
@@ -87,7 +87,7 @@ QStringList runStatement(const AssembledStatement& statement, double& seconds) {
 
 // The hand-written statement, prepared, bound, stepped and its rows read as
 // the other side's are, every run.
-QStringList runHandWritten(const QString& path, qint64 packingList, double& seconds) {
+QStringList runHandWritten(const QString& path, qint64 packingList, double& seconds, int runs) {
     QFile file(QStringLiteral(ANALYTIC_SQL));
     file.open(QIODevice::ReadOnly);
     const QByteArray sql = file.readAll();
@@ -96,7 +96,7 @@ QStringList runHandWritten(const QString& path, qint64 packingList, double& seco
     bench::RegisterApplyMask(db);
     QStringList rows;
     bool failed = false;
-    seconds = bench::BestSeconds(5, [&] {
+    seconds = bench::BestSeconds(runs, [&] {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "hand-written statement: %s\n", sqlite3_errmsg(db));
@@ -202,9 +202,16 @@ int main() {
         ShippingPanelState panel;
         panel.pickerCompany = panel.listCompany = 1;
         panel.romaneio = {true, double(packingList)};
-        double oracleSeconds = 0, sqliteSeconds = 0, seconds = 0;
-        const QStringList rows = runStatement(AssembleShippingStatement(panel), oracleSeconds);
-        const QStringList handRows = runHandWritten(path, packingList, sqliteSeconds);
+        // The two sides in turn, best of five each.
+        double oracleSeconds = 1e300, sqliteSeconds = 1e300, seconds = 0;
+        QStringList rows, handRows;
+        const AssembledStatement analytic = AssembleShippingStatement(panel);
+        for (int run = 0; run < 5; ++run) {
+            rows = runStatement(analytic, seconds, 1);
+            oracleSeconds = std::min(oracleSeconds, seconds);
+            handRows = runHandWritten(path, packingList, seconds, 1);
+            sqliteSeconds = std::min(sqliteSeconds, seconds);
+        }
         std::printf("analytic statement, packing list %lld (%lld boxes): %lld rows in %.2f ms; "
                     "hand-written SQLite: %lld rows in %.2f ms\n",
                     static_cast<long long>(packingList), static_cast<long long>(boxes),

@@ -258,9 +258,29 @@ public:
             pos_ += size;
             *nextStart_++ = static_cast<std::uint32_t>(at - rowStart_);
             at[0] = static_cast<char>(tag);
-            char* p = WriteLength(at + 1, n);
-            if (n)
-                std::memcpy(p, data, n);
+            copy(WriteLength(at + 1, n), static_cast<const char*>(data), n);
+        }
+        // Most texts are a few words long: copied inline, in words that may
+        // overlap, reading and writing no byte outside either range.
+        static void copy(char* to, const char* from, std::size_t n) {
+            if (n > 16) {
+                std::memcpy(to, from, n);
+            } else if (n >= 8) {
+                std::uint64_t first, last;
+                std::memcpy(&first, from, 8);
+                std::memcpy(&last, from + n - 8, 8);
+                std::memcpy(to, &first, 8);
+                std::memcpy(to + n - 8, &last, 8);
+            } else if (n >= 4) {
+                std::uint32_t first, last;
+                std::memcpy(&first, from, 4);
+                std::memcpy(&last, from + n - 4, 4);
+                std::memcpy(to, &first, 4);
+                std::memcpy(to + n - 4, &last, 4);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    to[i] = from[i];
+            }
         }
 
         RowStore& store_;
