@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <numeric>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -88,48 +89,54 @@ void createData(const QString& path) {
     sqlite3_close(db);
 }
 
+// What a walk read, added up column by column: each column's values in the
+// order of the rows, the same additions on both sides, so the sums agree to
+// the bit. (One running sum over every cell would be a chain of dependent
+// additions that, once reading a field takes a few nanoseconds, times itself
+// rather than the reading.)
 struct Walk {
     qint64 rows = 0;
-    double checksum = 0;
-    double rawBytes = 0; // 8 per number or date, the bytes of each text; NULL 0
+    std::vector<double> sums;     // per column
+    std::vector<double> rawBytes; // per column: 8 per number or date, the bytes of a text
+    void Start(int columns) {
+        sums.assign(static_cast<std::size_t>(columns), 0.0);
+        rawBytes.assign(static_cast<std::size_t>(columns), 0.0);
+    }
+    double Checksum() const { return std::accumulate(sums.begin(), sums.end(), 0.0); }
+    double RawBytes() const { return std::accumulate(rawBytes.begin(), rawBytes.end(), 0.0); }
 };
 
 // One row of the bare side: the cheapest reading SQLite offers, one call per
-// cell, as the driver reads too. Both sides add up a row on its own before
-// adding it to the walk's sum (the same additions in the same order, so the
-// sums agree to the bit): a running sum in memory, added to once per cell,
-// would be a chain of dependent additions that times itself.
+// cell, as the driver reads too.
 void readRow(sqlite3_stmt* st, int columns, Walk& w) {
-    double sum = 0;
-    double raw = 0;
+    double* sums = w.sums.data();
+    double* raw = w.rawBytes.data();
     for (int c = 0; c < columns; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            sum += static_cast<double>(sqlite3_value_int64(v));
-            raw += 8;
+            sums[c] += static_cast<double>(sqlite3_value_int64(v));
+            raw[c] += 8;
             break;
         case SQLITE_FLOAT:
-            sum += sqlite3_value_double(v);
-            raw += 8;
+            sums[c] += sqlite3_value_double(v);
+            raw[c] += 8;
             break;
         case SQLITE_TEXT: {
             const unsigned char* text = sqlite3_value_text(v);
             const int bytes = sqlite3_value_bytes(v);
-            sum += bytes + text[0];
-            raw += bytes;
+            sums[c] += bytes + text[0];
+            raw[c] += bytes;
             break;
         }
         case SQLITE_BLOB:
-            sum += sqlite3_value_bytes(v);
-            raw += sqlite3_value_bytes(v);
+            sums[c] += sqlite3_value_bytes(v);
+            raw[c] += sqlite3_value_bytes(v);
             break;
         default:
             break;
         }
     }
-    w.checksum += sum;
-    w.rawBytes += raw;
     ++w.rows;
 }
 
@@ -143,6 +150,7 @@ Walk bareLoop(const QString& path) {
     check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
     Walk w;
     const int columns = sqlite3_column_count(st);
+    w.Start(columns);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         readRow(st, columns, w);
@@ -165,13 +173,13 @@ Walk queryWalk(const QString& path, bool readFields = true) {
     for (int i = 0; i < q.FieldCount(); ++i)
         fields.push_back(&q.Fields(i));
     Walk w;
+    w.Start(q.FieldCount());
     for (; !q.Eof(); q.Next()) {
         if (!readFields)
             continue;
         // Each field read once with the getter of its type (NULL reads as 0 or
-        // empty), as report code reads them; the row added up on its own, as
-        // the bare side does.
-        w.checksum += bench::RowChecksum(fields);
+        // empty), as report code reads them.
+        bench::AddFields(fields, w.sums.data());
     }
     if (q.RecordCount() != kRows) {
         std::fprintf(stderr, "walked %d rows, expected %d\n", q.RecordCount(), kRows);
@@ -224,6 +232,7 @@ Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement) 
     sqlite3_stmt* st = bare.Prepare(statement, nullptr);
     Walk w;
     const int columns = sqlite3_column_count(st);
+    w.Start(columns);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         readRow(st, columns, w);
@@ -243,8 +252,9 @@ Walk queryAnalytic(const AssembledStatement& statement) {
     for (int i = 0; i < q.FieldCount(); ++i)
         fields.push_back(&q.Fields(i));
     Walk w;
+    w.Start(q.FieldCount());
     for (; !q.Eof(); q.Next()) {
-        w.checksum += bench::RowChecksum(fields);
+        bench::AddFields(fields, w.sums.data());
         ++w.rows;
     }
     return w;
@@ -391,7 +401,7 @@ int main(int argc, char** argv) {
             Walk w;
             for (int i = 0; i < walks; ++i)
                 w = side == QLatin1String("flat-bare") ? bareLoop(path) : queryWalk(path);
-            std::printf("%.0f\n", w.checksum);
+            std::printf("%.0f\n", w.Checksum());
             return 0;
         }
         oracle::server::InstallStandIn();
@@ -407,7 +417,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < walks; ++i)
             w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
                                                        : queryAnalytic(statement);
-        std::printf("%.0f\n", w.checksum);
+        std::printf("%.0f\n", w.Checksum());
         return 0;
     }
     QTemporaryDir dir;
@@ -439,13 +449,13 @@ int main(int argc, char** argv) {
     const double moveSeconds = moveTime.cpu;
     // Both walks add up every value they read (texts by length and first
     // character, dates as seconds): the sums must agree.
-    if (bare.checksum != first.checksum || bare.checksum != ours.checksum) {
-        std::printf("checksums differ: bare loop %.0f, query %.0f / %.0f\n", bare.checksum,
-                    first.checksum, ours.checksum);
+    if (bare.Checksum() != first.Checksum() || bare.Checksum() != ours.Checksum()) {
+        std::printf("checksums differ: bare loop %.0f, query %.0f / %.0f\n", bare.Checksum(),
+                    first.Checksum(), ours.Checksum());
         return 1;
     }
 
-    const double rawMiB = bare.rawBytes / (1024.0 * 1024.0);
+    const double rawMiB = bare.RawBytes() / (1024.0 * 1024.0);
     const double ratio = querySeconds / bareSeconds;
     const double memory = peak - before;
     std::printf(

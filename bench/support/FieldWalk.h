@@ -27,13 +27,10 @@ inline double FieldChecksum(const db::TField& f) {
     }
 }
 
-// The sum of a row's fields, added up on its own before it joins a walk's
-// sum (as the bare sides add up their rows).
-inline double RowChecksum(const std::vector<db::TField*>& fields) {
-    double sum = 0;
-    for (const db::TField* f : fields)
-        sum += FieldChecksum(*f);
-    return sum;
+// Adds each field of the current row to its column's sum.
+inline void AddFields(const std::vector<db::TField*>& fields, double* sums) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        sums[i] += FieldChecksum(*fields[i]);
 }
 
 } // namespace bench

@@ -665,8 +665,8 @@ QString TQuery::CellText(int row, int column) const {
 
 TField::TField(TQuery* query, const detail::CurrentRow* row, int index, QString name,
                FieldType type)
-    : query_(query), row_(row), index_(index), name_(std::move(name)), type_(type),
-      dateTime_(WallClockFromSeconds(0)) {}
+    : row_(row), index_(index), type_(type), dateTime_(WallClockFromSeconds(0)), query_(query),
+      name_(std::move(name)) {}
 
 const char* TField::locate() const {
     return query_->d->locateCell(index_);

@@ -102,24 +102,26 @@ private:
     QDateTime dateTimeOf(const char* cell) const;
     QDateTime newDateTime(qint64 seconds) const;
 
-    TQuery* query_;
+    // What the getters read for every row comes first, in the field's first
+    // cache line; the rest after it.
     const detail::CurrentRow* row_; // the query's
     int index_;
-    QString name_;
     FieldType type_;
-    QString displayFormat_;
     // The last text AsString gave and the bytes it came from: the same text
     // again (a product, a company, row after row) is handed out again, and a
     // new one reuses the buffer when the caller has let go of it (implicit
     // sharing keeps a kept copy intact).
-    mutable QString text_;
+    mutable std::int8_t textSize_ = -1; // -1: no text to compare with
     static constexpr int kKeptTextBytes = 30;
     mutable char textBytes_[kKeptTextBytes];
-    mutable std::int8_t textSize_ = -1; // -1: no text to compare with
     // The last date-time AsDateTime gave, in wall-clock seconds: dates repeat
     // row after row, and a new one is set on it rather than built anew.
-    mutable QDateTime dateTime_;
     mutable qint64 dateTimeSeconds_ = 0; // what dateTime_ starts as
+    mutable QDateTime dateTime_;
+    mutable QString text_;
+    TQuery* query_;
+    QString name_;
+    QString displayFormat_;
 };
 
 // The getters of the usual kinds of cell, inline: a walk over a big result
