@@ -64,22 +64,12 @@ ShippingPanelState panelFor(qint64 packingList, bool synthetic) {
     return panel;
 }
 
-// One sample, open through the ORACLE driver with company 1 selected, and the
-// three statements of its busiest packing list.
+// One sample, open through the ORACLE driver as the demo user with company 1
+// selected, and the three statements of its busiest packing list.
 struct Sample {
     explicit Sample(const QString& path, const QString& alias) : alias(alias) {
         figures.packingList = bench::BusiestPackingList(path, figures.boxes);
-        database.SetDatabaseName(alias);
-        database.SetDriverName(QStringLiteral("ORACLE"));
-        database.SetLoginPrompt(false);
-        database.Params().SetValue(QStringLiteral("SERVER NAME"), path);
-        database.Params().SetValue(QStringLiteral("USER NAME"), QStringLiteral("DEMO"));
-        database.Params().SetValue(QStringLiteral("PASSWORD"), kPassword);
-        database.Open();
-        db::TQuery company;
-        company.SetDatabaseName(alias);
-        company.SQL().Add(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(1); END;"));
-        company.ExecSQL();
+        bench::OpenSample(database, alias, path);
         for (int i = 0; i < 3; ++i) {
             statements[i] = i == 2
                                 ? AssembleSlaughterSummary(panelFor(figures.packingList, false))
