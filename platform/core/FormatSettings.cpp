@@ -502,8 +502,7 @@ QString formatWith(const Section& s, const Rounded& r, bool minus, const FormatS
 // A number pattern taken apart once: reports format every value of a column
 // with the same pattern, row after row.
 struct NumberPattern {
-    QString text;
-    bool used = false;
+    QString text;        // never empty: an empty pattern is not one
     int count = 0;       // sections written
     Section sections[3]; // positive; negative; zero
     bool given[3] = {};  // the section's text is not empty
@@ -513,16 +512,15 @@ const NumberPattern& numberPattern(const QString& text) {
     constexpr int kKept = 8;
     thread_local NumberPattern kept[kKept];
     thread_local int last = 0, next = 0;
-    if (kept[last].used && kept[last].text == text)
+    if (kept[last].text == text)
         return kept[last];
     for (int i = 0; i < kKept; ++i)
-        if (kept[i].used && kept[i].text == text)
+        if (kept[i].text == text)
             return kept[last = i];
     NumberPattern& p = kept[last = next];
     next = (next + 1) % kKept;
     const QStringList sections = splitSections(text);
     p.text = text;
-    p.used = true;
     p.count = static_cast<int>(sections.size());
     for (int i = 0; i < 3; ++i) {
         p.sections[i] = i < p.count ? parseSection(sections[i]) : Section();

@@ -132,7 +132,6 @@ struct TQuery::Private {
 
     // The start of a cell of the current row, finding where the row's cells
     // start when that is not known yet (a NULL cell on an empty result).
-    void locate();
     const char* locateCell(int column);
     detail::Cell decodedCell(int column) {
         detail::Cell c;
@@ -156,7 +155,8 @@ struct TQuery::Private {
         }
         if (row != current) {
             current = row;
-            // The row just fetched: where its cells start is known already.
+            // Where the cells start is known at once for the row just fetched
+            // (the store noted it); for any other it is found when read.
             located.offsets = store.NotedStarts(row);
             located.start = located.offsets ? store.RowStart(row) : nullptr;
             // A walk over a big result moves millions of times: only signal
@@ -171,19 +171,16 @@ struct TQuery::Private {
     }
 };
 
-void TQuery::Private::locate() {
-    located.start = store.RowStart(current);
-    located.offsets = store.CellOffsets(current, static_cast<int>(fields.size()), ownOffsets);
-}
-
 const char* TQuery::Private::locateCell(int column) {
     static const char null = static_cast<char>(detail::RowStore::TagNull);
     if (!active)
         closedError();
     if (current < 0)
         return &null;
-    if (!located.start)
-        locate();
+    if (!located.start) {
+        located.start = store.RowStart(current);
+        located.offsets = store.CellOffsets(current, static_cast<int>(fields.size()), ownOffsets);
+    }
     return located.start + located.offsets[column];
 }
 

@@ -118,8 +118,9 @@ public:
         return row == startsRow_ ? starts_.data() : nullptr;
     }
     const std::uint32_t* CellOffsets(int row, int columns, std::vector<std::uint32_t>& own) const {
-        if (row == startsRow_ && starts_.size() == static_cast<std::size_t>(columns))
-            return starts_.data();
+        if (const std::uint32_t* noted = NotedStarts(row);
+            noted && starts_.size() == static_cast<std::size_t>(columns))
+            return noted;
         own.resize(static_cast<std::size_t>(columns));
         const char* start = RowStart(row);
         const char* p = start;
@@ -263,24 +264,24 @@ public:
         // Most texts are a few words long: copied inline, in words that may
         // overlap, reading and writing no byte outside either range.
         static void copy(char* to, const char* from, std::size_t n) {
-            if (n > 16) {
+            if (n > 16)
                 std::memcpy(to, from, n);
-            } else if (n >= 8) {
-                std::uint64_t first, last;
-                std::memcpy(&first, from, 8);
-                std::memcpy(&last, from + n - 8, 8);
-                std::memcpy(to, &first, 8);
-                std::memcpy(to + n - 8, &last, 8);
-            } else if (n >= 4) {
-                std::uint32_t first, last;
-                std::memcpy(&first, from, 4);
-                std::memcpy(&last, from + n - 4, 4);
-                std::memcpy(to, &first, 4);
-                std::memcpy(to + n - 4, &last, 4);
-            } else {
+            else if (n >= 8)
+                copyEnds<std::uint64_t>(to, from, n);
+            else if (n >= 4)
+                copyEnds<std::uint32_t>(to, from, n);
+            else
                 for (std::size_t i = 0; i < n; ++i)
                     to[i] = from[i];
-            }
+        }
+        // The first and the last word of n bytes, sizeof(Word) <= n <= 2 words.
+        template <class Word>
+        static void copyEnds(char* to, const char* from, std::size_t n) {
+            Word first, last;
+            std::memcpy(&first, from, sizeof(Word));
+            std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+            std::memcpy(to, &first, sizeof(Word));
+            std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
         }
 
         RowStore& store_;
