@@ -1,8 +1,11 @@
 // Opening a big result through a query and walking it to the end, against a
 // bare sqlite3_step loop over the same statement on the same file. Both read
-// every column of every row: the loop through sqlite3_column_value and
-// sqlite3_value_*, the query through its fields' typed getters (AsInteger,
-// AsFloat, AsDateTime, AsString: every text becomes a QString).
+// every column of every row into the values Qt code works with: the loop
+// through sqlite3_column_value and sqlite3_value_* (a text made a QString
+// with QString::fromUtf8, a date a UTC QDateTime, as a hand-written reader
+// that knows its columns would), the query through its fields' typed getters
+// (AsInteger, AsFloat, AsDateTime, AsString). The loop that reads SQLite's
+// bytes and makes no Qt value at all is timed too, and shown for reference.
 //
 // Two results: a flat table of a million rows on the SQLITE driver, and the
 // analytic shipping report over every box of the 100,000-box sample through
@@ -106,9 +109,61 @@ struct Walk {
     double RawBytes() const { return std::accumulate(rawBytes.begin(), rawBytes.end(), 0.0); }
 };
 
-// One row of the bare side: the cheapest reading SQLite offers, one call per
-// cell, as the driver reads too.
-void readRow(sqlite3_stmt* st, int columns, Walk& w) {
+// What a hand-written reader knows of each column: which ones hold dates.
+enum class Kind : std::uint8_t { Value, Date };
+
+// One row of the bare side, one call per cell as the driver reads too: each
+// value made the Qt value the application works with (a text a QString, a
+// date a QDateTime), added up as the query side adds up its fields.
+void readRow(sqlite3_stmt* st, const std::vector<Kind>& kinds, Walk& w) {
+    double* sums = w.sums.data();
+    double* raw = w.rawBytes.data();
+    const int columns = static_cast<int>(kinds.size());
+    for (int c = 0; c < columns; ++c) {
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 value = sqlite3_value_int64(v);
+            sums[c] += kinds[c] == Kind::Date
+                           ? static_cast<double>(
+                                 QDateTime::fromSecsSinceEpoch(value, Qt::UTC).toSecsSinceEpoch())
+                           : static_cast<double>(value);
+            raw[c] += 8;
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_value_double(v);
+            sums[c] += kinds[c] == Kind::Date
+                           ? static_cast<double>(
+                                 QDateTime::fromSecsSinceEpoch(std::llround(value), Qt::UTC)
+                                     .toSecsSinceEpoch())
+                           : value;
+            raw[c] += 8;
+            break;
+        }
+        case SQLITE_TEXT: {
+            const int bytes = sqlite3_value_bytes(v);
+            const QString text =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
+            sums[c] += text.isEmpty() ? 0 : text.size() + text[0].unicode();
+            raw[c] += bytes;
+            break;
+        }
+        case SQLITE_BLOB:
+            sums[c] += sqlite3_value_bytes(v);
+            raw[c] += sqlite3_value_bytes(v);
+            break;
+        default:
+            break;
+        }
+    }
+    ++w.rows;
+}
+
+// The same row read with no Qt value made: the cheapest reading SQLite offers
+// (texts by their bytes, dates as their seconds). For reference only: it does
+// less than either side above.
+void readRowBytes(sqlite3_stmt* st, int columns, Walk& w) {
     double* sums = w.sums.data();
     double* raw = w.rawBytes.data();
     for (int c = 0; c < columns; ++c) {
@@ -140,8 +195,14 @@ void readRow(sqlite3_stmt* st, int columns, Walk& w) {
     ++w.rows;
 }
 
-// The bare loop, on a connection opened as the driver opens its own.
-Walk bareLoop(const QString& path) {
+// The flat table's columns as its reader knows them: DATA holds dates.
+const std::vector<Kind> kFlatKinds = {Kind::Value, Kind::Value, Kind::Value, Kind::Value,
+                                      Kind::Value, Kind::Value, Kind::Value, Kind::Date,
+                                      Kind::Value, Kind::Value};
+
+// The bare loop, on a connection opened as the driver opens its own; with
+// `qtValues` false, the reference loop that makes no Qt value.
+Walk bareLoop(const QString& path, bool qtValues = true) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db,
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
@@ -152,8 +213,13 @@ Walk bareLoop(const QString& path) {
     const int columns = sqlite3_column_count(st);
     w.Start(columns);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        readRow(st, columns, w);
+    if (qtValues) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow(st, kFlatKinds, w);
+    } else {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRowBytes(st, columns, w);
+    }
     check(rc, db, "step");
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -227,15 +293,22 @@ bool resetPeak() {
 // ------------------------------------------------------------------ analytic
 
 // The bare side: the translated statement prepared, stepped and every column
-// read as the flat loop reads it.
-Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement) {
+// read as the flat loop reads it (with `qtValues` false, as its reference
+// loop does).
+Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement,
+                  const std::vector<Kind>& kinds, bool qtValues = true) {
     sqlite3_stmt* st = bare.Prepare(statement, nullptr);
     Walk w;
     const int columns = sqlite3_column_count(st);
     w.Start(columns);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        readRow(st, columns, w);
+    if (qtValues) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow(st, kinds, w);
+    } else {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRowBytes(st, columns, w);
+    }
     check(rc, bare.Db(), "step");
     sqlite3_finalize(st);
     return w;
@@ -293,12 +366,21 @@ std::vector<QVariant> bareValues(bench::BareSample& bare, const AssembledStateme
     return values;
 }
 
-std::vector<QVariant> queryValues(const AssembledStatement& statement, int& columns) {
+// Also the kind of each column, for the bare side's reader.
+std::vector<QVariant> queryValues(const AssembledStatement& statement, int& columns,
+                                  std::vector<Kind>& kinds) {
     db::TQuery q;
     q.SetDatabaseName(QStringLiteral("Sample"));
     ApplyStatement(statement, q);
     q.Open();
     columns = q.FieldCount();
+    kinds.clear();
+    for (int c = 0; c < columns; ++c) {
+        const db::FieldType type = q.Fields(c).DataType();
+        kinds.push_back(type == db::FieldType::Date || type == db::FieldType::DateTime
+                            ? Kind::Date
+                            : Kind::Value);
+    }
     std::vector<QVariant> values;
     for (; !q.Eof(); q.Next())
         for (int c = 0; c < columns; ++c) {
@@ -330,7 +412,7 @@ std::vector<QVariant> queryValues(const AssembledStatement& statement, int& colu
 }
 
 struct Side {
-    double bare = 0, query = 0, bareWall = 0, queryWall = 0;
+    double bare = 0, query = 0, bareWall = 0, queryWall = 0, bytesOnly = 0;
     qint64 rows = 0;
     int columns = 0;
     bool same = false;
@@ -351,7 +433,8 @@ Side analytic() {
     Side side;
     int bareColumns = 0;
     const std::vector<QVariant> expected = bareValues(bare, statement, bareColumns);
-    const std::vector<QVariant> got = queryValues(statement, side.columns);
+    std::vector<Kind> kinds;
+    const std::vector<QVariant> got = queryValues(statement, side.columns, kinds);
     side.same = bareColumns == side.columns && expected == got && !expected.empty();
     if (!side.same) {
         std::printf("analytic: the two sides read different values (%zu and %zu cells)\n",
@@ -366,16 +449,23 @@ Side analytic() {
     }
 
     Walk b, q;
-    Times bareTime, queryTime;
+    Times bareTime, queryTime, bytesTime;
     for (int run = 0; run < kRuns; ++run) {
-        bareTime.Keep(measure([&] { b = bareAnalytic(bare, statement); }));
+        bareTime.Keep(measure([&] { b = bareAnalytic(bare, statement, kinds); }));
         queryTime.Keep(measure([&] { q = queryAnalytic(statement); }));
+        bytesTime.Keep(measure([&] { bareAnalytic(bare, statement, kinds, false); }));
     }
     if (b.rows != q.rows || b.rows * side.columns != static_cast<qint64>(expected.size())) {
         std::printf("analytic: row counts differ: bare %lld, query %lld\n",
                     static_cast<long long>(b.rows), static_cast<long long>(q.rows));
         side.same = false;
     }
+    if (b.sums != q.sums) {
+        std::printf("analytic: the walks' sums differ: bare %.0f, query %.0f\n", b.Checksum(),
+                    q.Checksum());
+        side.same = false;
+    }
+    side.bytesOnly = bytesTime.cpu;
     side.rows = b.rows;
     side.bare = bareTime.cpu;
     side.query = queryTime.cpu;
@@ -413,9 +503,12 @@ int main(int argc, char** argv) {
         ShippingPanelState panel = bench::WholeSamplePanel();
         EscolheTipoImpressao(panel);
         const AssembledStatement statement = AssembleShippingStatement(panel);
+        int columns = 0;
+        std::vector<Kind> kinds;
+        queryValues(statement, columns, kinds);
         Walk w;
         for (int i = 0; i < walks; ++i)
-            w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement)
+            w = side == QLatin1String("analytic-bare") ? bareAnalytic(bare, statement, kinds)
                                                        : queryAnalytic(statement);
         std::printf("%.0f\n", w.Checksum());
         return 0;
@@ -438,18 +531,19 @@ int main(int argc, char** argv) {
     // clock mostly measures the other processes. Wall time is shown too.
     Walk bare;
     Walk ours;
-    Times bareTime, queryTime, moveTime;
+    Times bareTime, queryTime, moveTime, bytesTime;
     for (int run = 0; run < kRuns; ++run) {
         bareTime.Keep(measure([&] { bare = bareLoop(path); }));
         queryTime.Keep(measure([&] { ours = queryWalk(path); }));
         moveTime.Keep(measure([&] { queryWalk(path, false); }));
+        bytesTime.Keep(measure([&] { bareLoop(path, false); }));
     }
     const double bareSeconds = bareTime.cpu;
     const double querySeconds = queryTime.cpu;
     const double moveSeconds = moveTime.cpu;
     // Both walks add up every value they read (texts by length and first
-    // character, dates as seconds): the sums must agree.
-    if (bare.Checksum() != first.Checksum() || bare.Checksum() != ours.Checksum()) {
+    // character, dates as seconds), column by column: the sums must agree.
+    if (bare.sums != first.sums || bare.sums != ours.sums) {
         std::printf("checksums differ: bare loop %.0f, query %.0f / %.0f\n", bare.Checksum(),
                     first.Checksum(), ours.Checksum());
         return 1;
@@ -462,15 +556,18 @@ int main(int argc, char** argv) {
         "result: %d rows x 10 columns (4 integer, 3 float, 1 date, 2 text), raw size %.1f MiB\n",
         kRows, rawMiB);
     std::printf("CPU time, best of %d (wall time, best of %d):\n", kRuns, kRuns);
-    std::printf("bare sqlite3_step loop, every column read:     %.3f s (%.3f s)\n", bareSeconds,
-                bareTime.wall);
+    std::printf("bare sqlite3_step loop, every column read as a Qt value: %.3f s (%.3f s)\n",
+                bareSeconds, bareTime.wall);
     std::printf("TQuery Open + walk to the end, every field read: %.3f s (%.3f s)\n", querySeconds,
                 queryTime.wall);
     std::printf("  of which Open + Next to the end (fetching every column): %.3f s = %.2fx the "
-                "bare loop\n",
-                moveSeconds, moveSeconds / bareSeconds);
+                "bare loop\n  making no Qt value (below)\n",
+                moveSeconds, moveSeconds / bytesTime.cpu);
     std::printf("  and reading the 10 fields of every row: %.3f s\n", querySeconds - moveSeconds);
     std::printf("ratio, every field read: %.2fx\n", ratio);
+    std::printf("for reference, the bare loop making no Qt value (texts as bytes, dates as "
+                "seconds):\n  %.3f s; the query walk is %.2fx that\n",
+                bytesTime.cpu, querySeconds / bytesTime.cpu);
     std::printf(
         "rows held: all rows, cached in the query's compact store as they are fetched (a "
         "tag byte\n"
@@ -494,11 +591,14 @@ int main(int argc, char** argv) {
     std::printf("\nanalytic shipping report, every box of the 100,000-box sample, through the "
                 "ORACLE driver:\n  %lld rows x %d columns; values of both sides the same: %s\n",
                 static_cast<long long>(a.rows), a.columns, a.same ? "yes" : "NO");
-    std::printf("bare sqlite3_step loop on the translated statement: %.3f s (%.3f s)\n", a.bare,
-                a.bareWall);
+    std::printf("bare sqlite3_step loop on the translated statement, Qt values: %.3f s (%.3f s)\n",
+                a.bare, a.bareWall);
     std::printf("TQuery Open + walk to the end, every field read:    %.3f s (%.3f s)\n", a.query,
                 a.queryWall);
     std::printf("ratio, analytic statement: %.2fx\n", analyticRatio);
+    std::printf("for reference, the bare loop making no Qt value: %.3f s; the query walk is "
+                "%.2fx that\n",
+                a.bytesOnly, a.query / a.bytesOnly);
 
     const double worst = std::max(ratio, analyticRatio);
     char figure[64];
