@@ -112,40 +112,46 @@ struct Walk {
 // What a hand-written reader knows of each column: which ones hold dates.
 enum class Kind : std::uint8_t { Value, Date };
 
+// Seconds as the UTC date-time a reader makes of them, and back.
+double viaDateTime(qint64 seconds) {
+    return static_cast<double>(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toSecsSinceEpoch());
+}
+
 // One row of the bare side, one call per cell as the driver reads too: each
 // value made the Qt value the application works with (a text a QString, a
-// date a QDateTime), added up as the query side adds up its fields.
+// date a QDateTime), added up as the query side adds up its fields. Without
+// `QtValues`, the cheapest reading SQLite offers (texts by their bytes, dates
+// as their seconds): the reference loop, which does less than either side.
+template <bool QtValues>
 void readRow(sqlite3_stmt* st, const std::vector<Kind>& kinds, Walk& w) {
     double* sums = w.sums.data();
     double* raw = w.rawBytes.data();
     const int columns = static_cast<int>(kinds.size());
     for (int c = 0; c < columns; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, c);
+        const bool date = QtValues && kinds[c] == Kind::Date;
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 value = sqlite3_value_int64(v);
-            sums[c] += kinds[c] == Kind::Date
-                           ? static_cast<double>(
-                                 QDateTime::fromSecsSinceEpoch(value, Qt::UTC).toSecsSinceEpoch())
-                           : static_cast<double>(value);
+            sums[c] += date ? viaDateTime(value) : static_cast<double>(value);
             raw[c] += 8;
             break;
         }
         case SQLITE_FLOAT: {
             const double value = sqlite3_value_double(v);
-            sums[c] += kinds[c] == Kind::Date
-                           ? static_cast<double>(
-                                 QDateTime::fromSecsSinceEpoch(std::llround(value), Qt::UTC)
-                                     .toSecsSinceEpoch())
-                           : value;
+            sums[c] += date ? viaDateTime(std::llround(value)) : value;
             raw[c] += 8;
             break;
         }
         case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
             const int bytes = sqlite3_value_bytes(v);
-            const QString text =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
-            sums[c] += text.isEmpty() ? 0 : text.size() + text[0].unicode();
+            if constexpr (QtValues) {
+                const QString value = QString::fromUtf8(text, bytes);
+                sums[c] += value.isEmpty() ? 0 : value.size() + value[0].unicode();
+            } else {
+                sums[c] += bytes + static_cast<unsigned char>(text[0]);
+            }
             raw[c] += bytes;
             break;
         }
@@ -160,39 +166,20 @@ void readRow(sqlite3_stmt* st, const std::vector<Kind>& kinds, Walk& w) {
     ++w.rows;
 }
 
-// The same row read with no Qt value made: the cheapest reading SQLite offers
-// (texts by their bytes, dates as their seconds). For reference only: it does
-// less than either side above.
-void readRowBytes(sqlite3_stmt* st, int columns, Walk& w) {
-    double* sums = w.sums.data();
-    double* raw = w.rawBytes.data();
-    for (int c = 0; c < columns; ++c) {
-        sqlite3_value* v = sqlite3_column_value(st, c);
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            sums[c] += static_cast<double>(sqlite3_value_int64(v));
-            raw[c] += 8;
-            break;
-        case SQLITE_FLOAT:
-            sums[c] += sqlite3_value_double(v);
-            raw[c] += 8;
-            break;
-        case SQLITE_TEXT: {
-            const unsigned char* text = sqlite3_value_text(v);
-            const int bytes = sqlite3_value_bytes(v);
-            sums[c] += bytes + text[0];
-            raw[c] += bytes;
-            break;
-        }
-        case SQLITE_BLOB:
-            sums[c] += sqlite3_value_bytes(v);
-            raw[c] += sqlite3_value_bytes(v);
-            break;
-        default:
-            break;
-        }
+// Steps a prepared statement to its end, reading every row.
+Walk bareWalk(sqlite3_stmt* st, sqlite3* db, const std::vector<Kind>& kinds, bool qtValues) {
+    Walk w;
+    w.Start(static_cast<int>(kinds.size()));
+    int rc;
+    if (qtValues) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow<true>(st, kinds, w);
+    } else {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow<false>(st, kinds, w);
     }
-    ++w.rows;
+    check(rc, db, "step");
+    return w;
 }
 
 // The flat table's columns as its reader knows them: DATA holds dates.
@@ -209,18 +196,7 @@ Walk bareLoop(const QString& path, bool qtValues = true) {
           db, "open");
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
-    Walk w;
-    const int columns = sqlite3_column_count(st);
-    w.Start(columns);
-    int rc;
-    if (qtValues) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            readRow(st, kFlatKinds, w);
-    } else {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            readRowBytes(st, columns, w);
-    }
-    check(rc, db, "step");
+    Walk w = bareWalk(st, db, kFlatKinds, qtValues);
     sqlite3_finalize(st);
     sqlite3_close(db);
     return w;
@@ -298,18 +274,7 @@ bool resetPeak() {
 Walk bareAnalytic(bench::BareSample& bare, const AssembledStatement& statement,
                   const std::vector<Kind>& kinds, bool qtValues = true) {
     sqlite3_stmt* st = bare.Prepare(statement, nullptr);
-    Walk w;
-    const int columns = sqlite3_column_count(st);
-    w.Start(columns);
-    int rc;
-    if (qtValues) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            readRow(st, kinds, w);
-    } else {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            readRowBytes(st, columns, w);
-    }
-    check(rc, bare.Db(), "step");
+    Walk w = bareWalk(st, bare.Db(), kinds, qtValues);
     sqlite3_finalize(st);
     return w;
 }
