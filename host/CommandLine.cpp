@@ -1,12 +1,18 @@
 #include "CommandLine.h"
 
+#include "Command.h"
 #include "ConsoleSupport.h"
 #include "SuiteConnection.h"
 #include "core/FileNames.h"
+#include "oracle/server/SampleData.h"
 #include "reports/expedicao/ShippingCommandLine.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +38,17 @@ bool isPasswordOption(const QString& name) {
 bool isHelp(const QString& name) {
     return name == QLatin1String("help") || name == QLatin1String("h");
 }
+
+bool isVersion(const QString& name) {
+    return name == QLatin1String("version");
+}
+
+// Where --help writes while the program writes its manual page or completion.
+CommandLine::HelpFormat helpFormat = CommandLine::HelpFormat::Text;
+QString* helpSink = nullptr;
+
+// The sample's demo user who sees everything.
+const char* const kSampleUser = "DEMO";
 
 // Words wrapped into lines that start at `indent` (the first line continues
 // whatever stands before it) and end before kWidth.
@@ -64,6 +81,40 @@ QString paragraphs(const QString& text) {
 void Print(FILE* out, const QString& text) {
     const QByteArray bytes = EncodeFileName(text);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+}
+
+QString VersionLine() {
+    return QStringLiteral("expedicao " EXPEDICAO_VERSION);
+}
+
+QString SampleDatabasePath() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/expedicao/amostra.db");
+}
+
+QString SampleDatabaseInHelp() {
+    return helpSink ? QStringLiteral("$XDG_DATA_HOME/expedicao/amostra.db (by default "
+                                     "~/.local/share/expedicao/amostra.db)")
+                    : SampleDatabasePath();
+}
+
+QString RoffText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    out.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    // A line starting with a dot or an apostrophe would be read as a request.
+    QStringList lines = out.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\'')))
+            line.prepend(QStringLiteral("\\&"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CommandLine::CollectHelp(HelpFormat format, QString* into) {
+    helpFormat = into ? format : HelpFormat::Text;
+    helpSink = into;
 }
 
 CommandLine::CommandLine(const char* command, const char* synopsis, const char* description)
@@ -110,7 +161,8 @@ const CommandLine::Option* CommandLine::find(const QString& name) const {
 
 bool CommandLine::isKnownOption(const QString& argument) const {
     const QString name = optionName(argument);
-    return !name.isEmpty() && (find(name) || isHelp(name) || isPasswordOption(name));
+    return !name.isEmpty() &&
+           (find(name) || isHelp(name) || isVersion(name) || isPasswordOption(name));
 }
 
 std::optional<int> CommandLine::Parse(const QStringList& args) {
@@ -125,7 +177,15 @@ std::optional<int> CommandLine::Parse(const QStringList& args) {
                                              "set EXPEDICAO_PASSWORD or type it when asked"));
     for (qsizetype i = 0; i < last; ++i)
         if (isHelp(optionName(args[i]))) {
-            Print(stdout, Help());
+            if (!helpSink)
+                Print(stdout, Help());
+            else
+                *helpSink += helpFormat == HelpFormat::Manual ? Manual() : Completion();
+            return 0;
+        }
+    for (qsizetype i = 0; i < last; ++i)
+        if (isVersion(optionName(args[i]))) {
+            Print(stdout, VersionLine() + QLatin1Char('\n'));
             return 0;
         }
     // Every option known, with its value when it takes one and without one
@@ -201,10 +261,54 @@ std::optional<int> CommandLine::ReadDatabase(SuiteDatabase& database, bool requi
     return std::nullopt;
 }
 
+std::optional<int> CommandLine::ReadDatabaseOrSample(SuiteDatabase& database) {
+    if (const std::optional<int> status = ReadDatabase(database, false))
+        return status;
+    if (database.IsGiven())
+        return std::nullopt;
+    database.file = SampleDatabasePath();
+    onSample_ = true;
+    Say(QStringLiteral("no --db or --odbc: using the sample database %1").arg(database.file));
+    // The sample is this program's own file: one written by an older version
+    // (another schema, other rows) is written again rather than refused.
+    const bool exists = FileStatus(database.file) != FileKind::Missing;
+    const bool outdated = exists && oracle::server::SampleGenerationOf(database.file) !=
+                                        oracle::server::kSampleGeneration;
+    if (exists && !outdated)
+        return std::nullopt;
+    const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
+    if (!sampleDb || !QDir().mkpath(QFileInfo(database.file).absolutePath()))
+        return Fail(QStringLiteral("cannot create the sample database at %1").arg(database.file));
+    QStringList args{QStringLiteral("--out"), database.file};
+    if (outdated) {
+        Say(QStringLiteral("the sample database is from an older version; writing it again ..."));
+        args << QStringLiteral("--force");
+    } else {
+        Say(QStringLiteral("first start: creating the sample database ..."));
+    }
+    // Its report of what it wrote is no part of this command's output.
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, STDOUT_FILENO);
+    const int status = sampleDb->run(args);
+    std::fflush(stdout);
+    if (saved >= 0 && null >= 0)
+        dup2(saved, STDOUT_FILENO);
+    if (null >= 0)
+        close(null);
+    if (saved >= 0)
+        close(saved);
+    return status == 0 ? std::nullopt : std::optional<int>(1);
+}
+
 std::optional<int> CommandLine::ReadCredentials(QString& user, QString& password) const {
     user = Value(QStringLiteral("user"));
     if (user.isEmpty())
         user = qEnvironmentVariable("EXPEDICAO_USER");
+    if (user.isEmpty() && onSample_)
+        user = QString::fromLatin1(kSampleUser);
     if (user.isEmpty() && (!ReadLine(QStringLiteral("User: "), user) || user.isEmpty()))
         return Fail(QStringLiteral("no user: give --user or set EXPEDICAO_USER"));
     if (!ReadPassword(user, password))
@@ -262,7 +366,62 @@ QString CommandLine::Help() const {
               o.help);
     }
     entry(QStringLiteral("-h, --help"), QStringLiteral("show this help"));
+    entry(QStringLiteral("--version"), QStringLiteral("show the program's version"));
     if (!epilogue_.isEmpty())
         help += QLatin1Char('\n') + paragraphs(epilogue_) + QLatin1Char('\n');
     return help;
+}
+
+QString CommandLine::Manual() const {
+    // The same texts as Help(), in the order it shows them.
+    QString page =
+        QStringLiteral(".SS \"%1\"\n.B expedicao %1\n%2\n").arg(command_, RoffText(synopsis_));
+    const auto paragraph = [&](const QString& text) {
+        for (const QString& p : text.split(QStringLiteral("\n\n")))
+            page += QStringLiteral(".PP\n") + RoffText(p.simplified()) + QLatin1Char('\n');
+    };
+    const auto entry = [&](const QString& left, const QString& right, const QString& text) {
+        page += QStringLiteral(".TP\n\\fB%1\\fR").arg(RoffText(left));
+        if (!right.isEmpty())
+            page += QStringLiteral(" \\fI%1\\fR").arg(RoffText(right));
+        page += QLatin1Char('\n') + RoffText(text) + QLatin1Char('\n');
+    };
+    if (!description_.isEmpty())
+        paragraph(description_);
+    if (!positionalSyntax_.isEmpty())
+        entry(positionalSyntax_, QString(), positionalHelp_);
+    QString heading = QStringLiteral("\u0001");
+    for (const Option& o : options_) {
+        if (o.heading != heading) {
+            heading = o.heading;
+            page += QStringLiteral(".PP\n\\fB%1:\\fR\n")
+                        .arg(RoffText(heading.isEmpty() ? QStringLiteral("Options") : heading));
+        }
+        entry(QStringLiteral("--") + o.name, o.valueName, o.help);
+    }
+    entry(QStringLiteral("-h, --help"), QString(), QStringLiteral("show this help"));
+    entry(QStringLiteral("--version"), QString(), QStringLiteral("show the program's version"));
+    if (!epilogue_.isEmpty())
+        paragraph(epilogue_);
+    return page;
+}
+
+QString CommandLine::Completion() const {
+    // The options, and among those that take a value the ones that take a
+    // file name, which bash then completes.
+    QStringList all{QStringLiteral("--help"), QStringLiteral("--version")};
+    QStringList valued, files;
+    for (const Option& o : options_) {
+        const QString option = QStringLiteral("--") + o.name;
+        all << option;
+        if (o.valueName.isEmpty())
+            continue;
+        valued << option;
+        if (o.valueName == QLatin1String("FILE"))
+            files << option;
+    }
+    return QStringLiteral("    %1)\n        options='%2'\n        valued='%3'\n        files='%4'\n"
+                          "        ;;\n")
+        .arg(command_, all.join(QLatin1Char(' ')), valued.join(QLatin1Char(' ')),
+             files.join(QLatin1Char(' ')));
 }

@@ -12,7 +12,8 @@ struct SuiteDatabase;
 // The command line of one host command, read the same way for every command
 // on QCommandLineParser: long options with one or two dashes, their value as
 // the next argument or after "=", "--help" (or "-h") anywhere, "--" before
-// arguments that start with a dash. Every message the command writes goes
+// arguments that start with a dash, "--version" anywhere. Every message the
+// command writes goes
 // through it, so each starts with "expedicao COMMAND:" and a refused command
 // line reads alike everywhere:
 //
@@ -69,9 +70,15 @@ public:
     // caller has its default). Nothing when the command goes on; else the exit
     // status after the message (2: both given, none, a password in --odbc).
     std::optional<int> ReadDatabase(SuiteDatabase& database, bool required) const;
-    // The user from --user, else EXPEDICAO_USER, else asked for on the
-    // terminal; the password from EXPEDICAO_PASSWORD, else asked for without
-    // echo. Nothing when both are known; else exit status 1 after the message.
+    // The database of --db or --odbc, else the sample database in the user's
+    // data folder, written when it is missing or outdated and named on
+    // standard error; its demo user DEMO is then the default user. Nothing
+    // when the command goes on, else its exit status after the message.
+    std::optional<int> ReadDatabaseOrSample(SuiteDatabase& database);
+    // The user from --user, else EXPEDICAO_USER, else (on the sample) DEMO,
+    // else asked for on the terminal; the password from EXPEDICAO_PASSWORD,
+    // else asked for without echo. Nothing when both are known; else exit
+    // status 1 after the message.
     std::optional<int> ReadCredentials(QString& user, QString& password) const;
 
     // "expedicao COMMAND: message" on standard error (a carriage return in the
@@ -84,6 +91,16 @@ public:
     QString Help() const;
     const QString& Command() const { return command_; }
 
+    // What "--help" gives: the help on standard output, or, while the program
+    // writes its manual page or its bash completion, this command's part of
+    // it appended to `into` (null: back to the help).
+    enum class HelpFormat { Text, Manual, Completion };
+    static void CollectHelp(HelpFormat format, QString* into);
+    // The command's section of the manual page (roff), and its case of the
+    // bash completion function.
+    QString Manual() const;
+    QString Completion() const;
+
 private:
     struct Option {
         QString name, valueName, help, heading;
@@ -94,6 +111,7 @@ private:
     QString command_, synopsis_, description_, positionalSyntax_, positionalHelp_, epilogue_;
     QString heading_;
     int maxPositional_ = 0;
+    bool onSample_ = false;
     std::vector<Option> options_;
     std::unique_ptr<QCommandLineParser> parser_;
 };
@@ -101,3 +119,15 @@ private:
 // Text on standard output or standard error as the system takes it: file
 // names come out with the bytes they were given with.
 void Print(FILE* out, const QString& text);
+
+// "expedicao VERSION", the line --version prints.
+QString VersionLine();
+// The sample database in the user's data folder:
+// $XDG_DATA_HOME/expedicao/amostra.db, by default
+// ~/.local/share/expedicao/amostra.db.
+QString SampleDatabasePath();
+// The same as the help names it: the path itself, or in the manual page the
+// rule that gives it.
+QString SampleDatabaseInHelp();
+// Text for roff: backslashes and dashes escaped, no line taken for a request.
+QString RoffText(const QString& text);

@@ -1,4 +1,4 @@
-// expedicao report (--db FILE | --odbc TEXT) [--user NAME] [--v2] [panel options]
+// expedicao report [--db FILE | --odbc TEXT] [--user NAME] [--v2] [panel options]
 //                  (--sql | --rows | --pdf FILE | --text FILE)
 //
 // The shipping report without the window: the options stand for the filter
@@ -17,7 +17,8 @@
 // is not a whole number, a text that is not a date) is a refused command line,
 // exit status 2.
 //
-// The user comes from --user or EXPEDICAO_USER, the password from
+// Without --db or --odbc it runs on the sample database, as `run` does. The
+// user comes from --user or EXPEDICAO_USER, the password from
 // EXPEDICAO_PASSWORD, else either from a prompt on the terminal; never from
 // the command line.
 #include "Command.h"
@@ -119,23 +120,23 @@ void describe(CommandLine& cl) {
         QStringLiteral("\n\nA refusal of the panel (its message as the window shows it), the "
                        "shipped-items check and an empty report end with exit status 1 and "
                        "write nothing; a file appears only when complete. A refused command "
-                       "line ends with exit status 2.\n\nThe password comes from "
-                       "EXPEDICAO_PASSWORD, else it is asked for on the terminal; never from "
-                       "the command line."));
+                       "line ends with exit status 2.\n\nWithout --db or --odbc it runs on "
+                       "the sample database %1, created when missing, as its demo user DEMO "
+                       "unless --user or EXPEDICAO_USER names another.\n\nThe password "
+                       "comes from EXPEDICAO_PASSWORD, else it is asked for on the terminal; "
+                       "never from the command line.")
+            .arg(SampleDatabaseInHelp()));
 }
 
 int runReport(const QStringList& args) {
     CommandLine cl("report",
-                   "(--db FILE | --odbc TEXT) [--user NAME] [panel options] "
+                   "[--db FILE | --odbc TEXT] [--user NAME] [panel options] "
                    "(--sql | --rows | --pdf FILE | --text FILE | --xlsx FILE | --csv FILE)",
                    "The shipping report without the window: the panel options stand for the "
                    "window's filter panel, and the report runs the road of the window's print "
                    "button on the same session.");
     describe(cl);
     if (const std::optional<int> status = cl.Parse(args))
-        return *status;
-    SuiteDatabase database;
-    if (const std::optional<int> status = cl.ReadDatabase(database, true))
         return *status;
     Output output;
     output.sql = cl.IsSet(QStringLiteral("sql"));
@@ -166,6 +167,9 @@ int runReport(const QStringList& args) {
     } catch (const Exception& e) {
         return cl.UsageError(e.Message());
     }
+    SuiteDatabase database;
+    if (const std::optional<int> status = cl.ReadDatabaseOrSample(database))
+        return *status;
     QString user, password;
     if (const std::optional<int> status = cl.ReadCredentials(user, password))
         return *status;
@@ -206,10 +210,17 @@ int runReport(const QStringList& args) {
                                .arg(ConsoleNumber(state.listCompany), user));
         }
         PreencheNomes(state);
+        // The window's words, then what they mean on the command line.
+        const auto refuse = [&](const PanelRefusal& refusal) {
+            cl.Say(refusal.message);
+            if (const QString hint = ShippingPanelRefusalHint(refusal, state); !hint.isEmpty())
+                cl.Say(hint);
+            return 1;
+        };
 
         if (output.sql) {
             if (const std::optional<PanelRefusal> refusal = ShippingReportRoad::Verifica(state))
-                return cl.Fail(refusal->message);
+                return refuse(*refusal);
             printStatement(AssembleShippingStatement(state));
             // The summary follows under a comment line naming it, so the
             // first block stays the statement exactly as sent.
@@ -240,7 +251,8 @@ int runReport(const QStringList& args) {
         const ShippingReportRoad::Result run = ShippingReportRoad::Run(state, report, summary);
         switch (run.outcome) {
         case ShippingReportRoad::Outcome::Refused:
-            return fail(run.refusal->message);
+            progress.reset();
+            return refuse(*run.refusal);
         case ShippingReportRoad::Outcome::Empty:
             return fail(MensagemRelatorioVazio(state.version));
         case ShippingReportRoad::Outcome::Ready:
@@ -274,7 +286,9 @@ int runReport(const QStringList& args) {
     }
 }
 
-HostCommand command{
-    "report", "the shipping report without the window: statements, rows, PDF or text", &runReport};
+HostCommand command{"report",
+                    "the shipping report without the window: statements, rows, PDF, text, xlsx "
+                    "or csv",
+                    &runReport};
 
 } // namespace

@@ -4,7 +4,8 @@
 // The default command: stands for the business suite opening the shipping
 // report. Like the suite, it logs on to the database itself, writes its
 // connection parameters, language and company into the session table on its
-// connection, loads libexpedicao.so (from the folder of this program), hands the
+// connection, loads libexpedicao.so (beside this program, or installed in
+// ../lib/expedicao relative to it), hands the
 // connection over with DBSync, opens the window the user asked for, and calls
 // LibExit before unloading the module.
 //
@@ -57,13 +58,6 @@ struct Options {
     bool modeless = false;
 };
 
-QString defaultDatabase() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/expedicao/amostra.db");
-}
-
 void describe(CommandLine& cl) {
     cl.AddDatabaseOptions();
     cl.Add("language", "N", "1 Portuguese (default), 2 Spanish, 3 English");
@@ -72,12 +66,13 @@ void describe(CommandLine& cl) {
     cl.Add("modeless", nullptr, "show the window modelessly (the program ends when it closes)");
     cl.SetEpilogue(
         QStringLiteral(
-            "Without --db or --odbc it uses the sample database %1, created when missing.\n\n"
+            "Without --db or --odbc it uses the sample database %1, created when missing, "
+            "as its demo user DEMO unless --user or EXPEDICAO_USER names another.\n\n"
             "The user comes from --user or EXPEDICAO_USER, the password from "
             "EXPEDICAO_PASSWORD, else either is asked for on the terminal; never from the "
             "command line.\n\nWithout a display the module is still loaded and handed the "
             "connection, and the rows of packing list %2 are printed instead.")
-            .arg(defaultDatabase())
+            .arg(SampleDatabaseInHelp())
             .arg(kShowcasePackingList));
 }
 
@@ -85,8 +80,6 @@ void describe(CommandLine& cl) {
 // status.
 std::optional<int> parse(CommandLine& cl, const QStringList& args, Options& o) {
     if (const std::optional<int> status = cl.Parse(args))
-        return status;
-    if (const std::optional<int> status = cl.ReadDatabase(o.database, false))
         return status;
     int status = 0;
     if (cl.IsSet(QStringLiteral("language"))) {
@@ -118,30 +111,6 @@ bool haveDisplay() {
 
 QString programFolder() {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-}
-
-// The sample database, written by the sample-db command on the first start.
-bool ensureSampleDatabase(const CommandLine& cl, const QString& path) {
-    // The sample is this program's own file: one written by an older version
-    // (another schema, other rows) is written again rather than refused.
-    const bool exists = FileStatus(path) != FileKind::Missing;
-    const bool outdated =
-        exists && oracle::server::SampleGenerationOf(path) != oracle::server::kSampleGeneration;
-    if (exists && !outdated)
-        return true;
-    const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
-    if (!sampleDb || !QDir().mkpath(QFileInfo(path).absolutePath())) {
-        cl.Say(QStringLiteral("cannot create the sample database at %1").arg(path));
-        return false;
-    }
-    if (outdated) {
-        cl.Say(QStringLiteral("the sample database at %1 is from an older version; writing it "
-                              "again ...")
-                   .arg(path));
-        return sampleDb->run({QStringLiteral("--out"), path, QStringLiteral("--force")}) == 0;
-    }
-    cl.Say(QStringLiteral("first start: creating the sample database at %1 ...").arg(path));
-    return sampleDb->run({QStringLiteral("--out"), path}) == 0;
 }
 
 // The module as the suite holds it: the library and its four exports.
@@ -241,11 +210,9 @@ int run(const QStringList& args) {
     if (const std::optional<int> status = parse(cl, args, o))
         return *status;
 
-    if (!o.database.IsGiven()) {
-        o.database.file = defaultDatabase();
-        if (!ensureSampleDatabase(cl, o.database.file))
-            return 1;
-    } else if (!o.database.IsOdbc() && FileStatus(o.database.file) != FileKind::File) {
+    if (const std::optional<int> status = cl.ReadDatabaseOrSample(o.database))
+        return *status;
+    if (!o.database.IsOdbc() && FileStatus(o.database.file) != FileKind::File) {
         return cl.Fail(QStringLiteral("no database file %1").arg(o.database.file));
     }
     QString password;
@@ -284,7 +251,12 @@ int run(const QStringList& args) {
         return 1;
     }
 
-    const QString modulePath = programFolder() + QStringLiteral("/libexpedicao.so");
+    // Beside the program in the build tree; installed, in the private library
+    // folder relative to it.
+    QString modulePath = programFolder() + QStringLiteral("/libexpedicao.so");
+    if (FileStatus(modulePath) == FileKind::Missing)
+        modulePath = QDir::cleanPath(
+            programFolder() + QStringLiteral("/" EXPEDICAO_MODULE_FOLDER "/libexpedicao.so"));
     Module module;
     if (!module.Load(modulePath)) {
         reportError(cl, QStringLiteral("cannot load the module: %1").arg(module.Error()), display);

@@ -37,7 +37,10 @@ int run(const QStringList& args) {
                    "takes its name only when complete; a failure or an interrupt leaves "
                    "nothing behind.");
     cl.Add("out", "FILE", "the database file to write");
-    cl.Add("boxes", "N", "shipped boxes in all, from 0 to 50000000 (default 100000)");
+    cl.Add("boxes", "N",
+           "shipped boxes in all, from 0 to 50000000, the showcase's included: random bulk "
+           "boxes are added up to N, so 0 (or any N up to the showcase's count) writes the "
+           "showcase's boxes only (default 100000)");
     cl.Add("seed", "S", "seed of the random data, a whole number (default 1)");
     cl.Add("force", nullptr, "replace FILE when it exists");
     cl.SetEpilogue(

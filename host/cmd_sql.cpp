@@ -1,7 +1,8 @@
-// expedicao sql (--db FILE | --odbc "DSN=...;") --user NAME [STATEMENT]
+// expedicao sql [--db FILE | --odbc "DSN=...;"] [--user NAME] [STATEMENT]
 //
 // A console for the embedded Oracle stand-in, or for an Oracle server reached
-// through ODBC: runs Oracle SQL as the module's own connection would, and prints each result
+// through ODBC (the sample database when neither is given): runs Oracle SQL as
+// the module's own connection would, and prints each result
 // on standard output as tab-separated lines under a header line of output
 // names: dates as dd/mm/yyyy hh:nn:ss, numbers exactly in their shortest
 // decimal form with a dot, NULL as an empty field, text as stored. Without
@@ -95,7 +96,7 @@ private:
 
 int runSql(const QStringList& args) {
     CommandLine cl(
-        "sql", "(--db FILE | --odbc TEXT) [--user NAME] [STATEMENT]",
+        "sql", "[--db FILE | --odbc TEXT] [--user NAME] [STATEMENT]",
         "Runs Oracle SQL on a database file of the embedded server, or on an ODBC data "
         "source, as the module's own connection would, and prints each result as "
         "tab-separated lines under a header of column names: dates as dd/mm/yyyy hh:nn:ss, "
@@ -106,18 +107,22 @@ int runSql(const QStringList& args) {
                      "input, each ended by a semicolon at the end of a line or, for "
                      "a BEGIN ... END; block, by a line holding only \"/\"",
                      1);
-    cl.SetEpilogue(QStringLiteral(
-        "Changes are a transaction, as on the server: COMMIT and ROLLBACK end it, SAVEPOINT "
-        "and ROLLBACK TO mark and undo within it. When the input ends normally (after "
-        "STATEMENT, or at the end of standard input) the console commits, even after a failed "
-        "statement; a console that is interrupted commits nothing. A failed statement's "
-        "message goes to standard error and the exit status is then 1.\n\n"
-        "The password comes from EXPEDICAO_PASSWORD, else it is asked for on the terminal; "
-        "never from the command line."));
+    cl.SetEpilogue(
+        QStringLiteral(
+            "Changes are a transaction, as on the server: COMMIT and ROLLBACK end it, SAVEPOINT "
+            "and ROLLBACK TO mark and undo within it. When the input ends normally (after "
+            "STATEMENT, or at the end of standard input) the console commits, even after a failed "
+            "statement; a console that is interrupted commits nothing. A failed statement's "
+            "message goes to standard error and the exit status is then 1.\n\n"
+            "Without --db or --odbc it runs on the sample database %1, created when missing, as "
+            "its demo user DEMO unless --user or EXPEDICAO_USER names another.\n\n"
+            "The password comes from EXPEDICAO_PASSWORD, else it is asked for on the terminal; "
+            "never from the command line.")
+            .arg(SampleDatabaseInHelp()));
     if (const std::optional<int> status = cl.Parse(args))
         return *status;
     SuiteDatabase database;
-    if (const std::optional<int> status = cl.ReadDatabase(database, true))
+    if (const std::optional<int> status = cl.ReadDatabaseOrSample(database))
         return *status;
     QString user, password;
     if (const std::optional<int> status = cl.ReadCredentials(user, password))

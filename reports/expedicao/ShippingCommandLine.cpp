@@ -1,5 +1,6 @@
 #include "ShippingCommandLine.h"
 
+#include "ShippingStatements.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 
@@ -31,6 +32,12 @@ const std::vector<ShippingOption> kOptions = {
     {"notes", nullptr, "print the order notes"},
     {"title", "TEXT", "the report title"},
 };
+
+// The options that tick a filter the panel counts as one: any of them lets the
+// report run (the region narrows, but is no filter of its own).
+const char* const kFilterOptions[] = {
+    "packing-list",     "order",      "agent", "customer", "product",   "lines", "box",
+    "production-order", "production", "label", "movement", "invoicing", "plant"};
 
 // Dates on the command line are always the module's dd/mm/yyyy, whatever the
 // user's locale.
@@ -105,6 +112,25 @@ QString ShippingPanelOptionsNote() {
         .arg(kMaxPanelCode);
 }
 
+QString ShippingPanelRefusalHint(const PanelRefusal& refusal, const ShippingPanelState& state) {
+    // The checks are told apart by the control they give the focus to.
+    if (refusal.focus == QLatin1String("cbRomaneio")) {
+        // The synthetic report sums boxes: it has no box filter.
+        const bool synthetic = state.Sintetico() && !state.ordemProducao.ticked;
+        QStringList filters;
+        for (const char* name : kFilterOptions)
+            if (!synthetic || qstrcmp(name, "box") != 0)
+                filters << QStringLiteral("--") + QLatin1String(name);
+        return QStringLiteral("give at least one filter%1: %2")
+            .arg(synthetic ? QStringLiteral(" of the synthetic report") : QString(),
+                 filters.join(QStringLiteral(", ")));
+    }
+    if (refusal.focus == QLatin1String("cbOp"))
+        return QStringLiteral("--production-order 0 takes in every production order: give a "
+                              "production order, or another filter with it");
+    return QString();
+}
+
 std::optional<qint64> ReadWholeNumber(const QString& text, qint64 min, qint64 max) {
     if (text.isEmpty())
         return std::nullopt;
@@ -152,6 +178,19 @@ ShippingCommandLine ReadShippingPanel(const ShippingOptionValue& value) {
         const QString option = QString::fromLatin1(name);
         if (const std::optional<QString> text = value(option))
             *filter = {true, double(code(option, *text))};
+    }
+    // Product lines as the window's picker writes them: codes separated by
+    // commas. The field takes any text and refuses it when the report runs;
+    // here a list that is not one is a refused command line.
+    if (const std::optional<QString> text = value(QStringLiteral("lines"))) {
+        const QStringList entries = text->split(QLatin1Char(','));
+        for (const QString& entry : entries)
+            if (!ReadWholeNumber(entry.trimmed(), 0, kMaxPanelCode))
+                refuse(QStringLiteral("lines"),
+                       QStringLiteral("'%1' is not a list of whole numbers from 0 to %2 "
+                                      "separated by commas")
+                           .arg(*text)
+                           .arg(kMaxPanelCode));
     }
     const std::pair<const char*, ShippingPanelState::TextFilter*> texts[] = {
         {"lines", &s.linhas}, {"box", &s.caixa}, {"plant", &s.unidadeFabril}};

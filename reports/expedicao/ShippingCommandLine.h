@@ -34,8 +34,16 @@ using ShippingOptionValue = std::function<std::optional<QString>(const QString& 
 
 // The panel the options describe; each filter option ticks its filter. Throws
 // Exception with a message that names the option for a value refused: a code
-// that is not a whole number in range, a text that is not a date or a range.
+// that is not a whole number in range (each of a list of product lines too), a
+// text that is not a date or a range.
 ShippingCommandLine ReadShippingPanel(const ShippingOptionValue& value);
+
+struct PanelRefusal;
+// What a refusal of the panel means on the command line, said after the
+// window's own words: the options that count as a filter of the panel's
+// print type for "choose one of the options", what else the production order
+// 0 needs; empty for the others, whose words name the field.
+QString ShippingPanelRefusalHint(const PanelRefusal& refusal, const ShippingPanelState& state);
 
 // The largest code a panel option takes: ten digits, the widest code column
 // of the suite's tables.

@@ -5,7 +5,10 @@
 #include "HostProgram.h"
 #include "SessionFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,16 +27,24 @@ struct Outcome {
 // The program without a terminal (a prompt could not be answered) and
 // without a display; the password of the sample's demo users in the
 // environment, no user unless given.
-Outcome host(const QStringList& args, const QString& user = QString()) {
+// The user's data folder of every run unless a test gives its own.
+QString sharedDataHome() {
+    static const QTemporaryDir dataHome;
+    return dataHome.path();
+}
+
+Outcome host(const QStringList& args, const QString& user = QString(),
+             const QString& dataHome = sharedDataHome()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), q(session::kUserPassword));
-    // Where a desktop session has it; without it Qt's GUI side warns first.
-    static const QTemporaryDir runtime;
-    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    // As under cron or in a service: no runtime folder, which Qt's GUI side
+    // would warn about.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // The sample a command falls back on, never the user's own.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     if (user.isEmpty())
         env.remove(QStringLiteral("EXPEDICAO_USER"));
     else
@@ -110,10 +121,6 @@ TEST(CommandLine, MissingValuesUnknownOptionsAndStrayArguments) {
          "expedicao sql: 'select 2 from dual': unexpected argument (STATEMENT takes 1 at most)"},
         {{"bogus"}, 2, "expedicao: 'bogus': unknown command"},
         // Required options.
-        {{"report", "--user", "DEMO", "--rows"},
-         2,
-         "expedicao report: --db FILE or --odbc TEXT is required"},
-        {{"sql", "select 1 from dual"}, 2, "expedicao sql: --db FILE or --odbc TEXT is required"},
         {{"sample-db"}, 2, "expedicao sample-db: --out FILE is required"},
         {{"report", "--db", db, "--odbc", "DSN=X;", "--rows"},
          2,
@@ -170,6 +177,9 @@ TEST(CommandLine, BadNumbersAndDates) {
         {report({"--movement", "01/03/2024 24:30..02/03/2024", "--rows"}), 2,
          "expedicao report: --movement: '01/03/2024 24:30' is not a date and time (dd/mm/yyyy "
          "hh:nn:ss)"},
+        {report({"--lines", "10,x", "--rows"}), 2,
+         "expedicao report: --lines: '10,x' is not a list of whole numbers from 0 to 9999999999 "
+         "separated by commas"},
     };
     for (const Case& c : cases)
         check(c);
@@ -192,6 +202,26 @@ TEST(CommandLine, EveryCommandHasTheSameHelp) {
     EXPECT_EQ(all.exitCode, 0);
     for (const char* command : {"run", "report", "sql", "sample-db"})
         EXPECT_TRUE(all.out.contains(QStringLiteral("  %1 ").arg(q(command))));
+    // Every output of the report, in the summary of the commands.
+    const QString reportLine = all.out.section(q("  report "), 1).section(QLatin1Char('\n'), 0, 0);
+    for (const char* output : {"statements", "rows", "PDF", "text", "xlsx", "csv"})
+        EXPECT_TRUE(reportLine.contains(q(output))) << output << ": " << reportLine.toStdString();
+    EXPECT_TRUE(all.out.contains(q("--version")));
+    // One line, the same for every command, wherever it is asked for; and in
+    // every help.
+    const Outcome version = host({q("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(
+        QRegularExpression(q("^expedicao \\d+\\.\\d+\\.\\d+\n$")).match(version.out).hasMatch())
+        << version.out.toStdString();
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+    for (const char* command : {"run", "report", "sql", "sample-db"}) {
+        SCOPED_TRACE(command);
+        const Outcome r = host({q(command), q("--rows"), q("--version")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, version.out);
+        EXPECT_TRUE(host({q(command), q("--help")}).out.contains(q("  --version ")));
+    }
     // What the help of the report says of ranges is what the report takes.
     const Outcome help = host({q("report"), q("--help")});
     EXPECT_TRUE(help.out.contains(q("--production D1..D2"))) << help.out.toStdString();
@@ -231,6 +261,80 @@ TEST(CommandLine, EveryCommandThatLogsOnTakesTheUserFromTheEnvironment) {
     };
     for (const Case& c : cases)
         check(c);
+}
+
+// Without --db or --odbc, report and sql work on the sample database as run
+// does: written on the first start, named on standard error, the demo user
+// DEMO unless another is named; its writing says nothing on standard output.
+TEST(CommandLine, WithoutADatabaseEveryCommandUsesTheSampleAndSaysSo) {
+    const QTemporaryDir dataHome;
+    const QString sample = dataHome.filePath(q("expedicao/amostra.db"));
+    const QString using_ = q("using the sample database ") + sample;
+
+    const Outcome first =
+        host({q("report"), q("--packing-list"), q("500"), q("--rows")}, QString(), dataHome.path());
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.firstLine, q("expedicao report: no --db or --odbc: ") + using_);
+    EXPECT_TRUE(first.err.contains(q("expedicao report: first start: creating the sample")))
+        << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith(q("NUMERO_PEDIDO\t"))) << first.out.left(200).toStdString();
+    EXPECT_TRUE(first.out.contains(q("\n123\t500\t")));
+    EXPECT_TRUE(QFile::exists(sample));
+
+    const struct {
+        QStringList args;
+        const char* user;
+        const char* out;
+    } cases[] = {
+        {{"sql", "select user from dual"}, "", "USER\nDEMO\n"},
+        {{"sql", "select user from dual"}, "REGIONAL", "USER\nREGIONAL\n"},
+        {{"sql", "--user", "VENDEDOR", "select user from dual"}, "REGIONAL", "USER\nVENDEDOR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + " as " + c.user);
+        const Outcome r = host(c.args, q(c.user), dataHome.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, q(c.out));
+        // The sample is there now: one line, naming it.
+        EXPECT_EQ(r.err, q("expedicao sql: no --db or --odbc: ") + using_ + QLatin1Char('\n'));
+    }
+    // A database given is used silently.
+    const Outcome given =
+        host({q("sql"), q("--db"), sample, q("select user from dual")}, q("DEMO"), dataHome.path());
+    EXPECT_EQ(given.exitCode, 0);
+    EXPECT_TRUE(given.err.isEmpty()) << given.err.toStdString();
+}
+
+// The printed outputs need Qt's GUI side, which warns of a missing runtime
+// folder unless told otherwise: nothing reaches standard error.
+TEST(CommandLine, PrintedReportsWriteNothingOnStandardErrorWithoutARuntimeFolder) {
+    const QTemporaryDir folder;
+    for (const char* output : {"pdf", "text", "xlsx", "csv"}) {
+        SCOPED_TRACE(output);
+        const QString file = folder.filePath(q("500.") + q(output));
+        const Outcome r = host(report({q("--packing-list"), q("500"), q("--") + q(output), file}));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(file).size(), 0);
+    }
+}
+
+// --boxes counts the showcase's boxes too: any number up to theirs writes the
+// showcase alone, as the help says.
+TEST(CommandLine, SampleDbWithFewBoxesWritesTheShowcaseOnly) {
+    const QTemporaryDir folder;
+    const auto boxesWritten = [&](const char* boxes) {
+        const QString file = folder.filePath(q("amostra-") + q(boxes) + q(".db"));
+        const Outcome r = host({q("sample-db"), q("--out"), file, q("--boxes"), q(boxes)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out.section(q(": "), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    };
+    const qint64 showcase = boxesWritten("0");
+    EXPECT_GT(showcase, 0);
+    EXPECT_EQ(boxesWritten("1"), showcase);
+    EXPECT_EQ(boxesWritten(QByteArray::number(showcase).constData()), showcase);
+    EXPECT_EQ(boxesWritten(QByteArray::number(showcase + 5).constData()), showcase + 5);
+    EXPECT_TRUE(host({q("sample-db"), q("--help")}).out.contains(q("the showcase's boxes only")));
 }
 
 TEST(CommandLine, ServerErrorsCarryTheCommandsName) {
@@ -343,6 +447,28 @@ TEST(ReportOptions, TheReportsOwnRefusalsAndEmptyResults) {
     };
     for (const Case& c : cases)
         check(c);
+    // What the window's words mean on the command line, on the next line.
+    const struct {
+        QStringList args;
+        const char* hint;
+    } hints[] = {
+        {report({"--region", "1", "--rows"}),
+         "expedicao report: give at least one filter: --packing-list, --order, --agent, "
+         "--customer, --product, --lines, --box, --production-order, --production, --label, "
+         "--movement, --invoicing, --plant"},
+        {report({"--box", "24030500000001001", "--synthetic", "--sql"}),
+         "expedicao report: give at least one filter of the synthetic report: --packing-list, "
+         "--order, --agent, --customer, --product, --lines, --production-order, --production, "
+         "--label, --movement, --invoicing, --plant"},
+        {report({"--production-order", "0", "--rows"}),
+         "expedicao report: --production-order 0 takes in every production order: give a "
+         "production order, or another filter with it"},
+    };
+    for (const auto& h : hints) {
+        const Outcome r = host(h.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.section(QLatin1Char('\n'), 1, 1), q(h.hint)) << r.err.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // they refuse. (The command line itself, with its exit statuses, is tested
 // through the program in tests/host.)
 #include "ShippingCommandLine.h"
+#include "ShippingStatements.h"
 #include "core/Exception.h"
 
 #include <QHash>
@@ -165,6 +166,17 @@ TEST(ShippingCommandLine, RefusesValuesTheWindowWouldNotTake) {
         {"movement", "01/03/2024 25:00..02/03/2024",
          "--movement: '01/03/2024 25:00' is not a date and time (dd/mm/yyyy hh:nn:ss)"},
         {"movement", "ontem..hoje", "--movement: 'ontem' is not a date (dd/mm/yyyy)"},
+        // The lines field takes any text and refuses it only when the report
+        // runs; the command line refuses a list that is not one at once.
+        {"lines", "10,x",
+         "--lines: '10,x' is not a list of whole numbers from 0 to 9999999999 separated by "
+         "commas"},
+        {"lines", "10,,20", "--lines: '10,,20' is not a list of whole numbers"},
+        {"lines", "10,", "--lines: '10,' is not a list of whole numbers"},
+        {"lines", "", "--lines: '' is not a list of whole numbers"},
+        {"lines", "-10", "--lines: '-10' is not a list of whole numbers"},
+        {"lines", "10;20", "--lines: '10;20' is not a list of whole numbers"},
+        {"lines", "10,10000000000", "--lines: '10,10000000000' is not a list of whole numbers"},
     };
     for (const auto& c : cases) {
         const QString message = refusalOf({{QString::fromLatin1(c.option), c.value}});
@@ -175,6 +187,60 @@ TEST(ShippingCommandLine, RefusesValuesTheWindowWouldNotTake) {
     EXPECT_EQ(read({{"production-order", "9999999999"}}).state.ordemProducao.value, 9999999999.0);
     EXPECT_EQ(read({{"company", "9999"}}).state.listCompany, 9999);
     EXPECT_EQ(read({{"order", "0"}}).state.pedido.value, 0);
+    // Blanks around a line's code, as the window's field takes them.
+    EXPECT_EQ(read({{"lines", "10, 20"}}).state.linhas.text, QStringLiteral("10, 20"));
+}
+
+// The refusal "choose one of the options" names the options that count: each
+// of them alone satisfies the panel's check, and the region does not.
+TEST(ShippingCommandLine, TheNoFilterRefusalNamesTheOptionsThatCount) {
+    const Given values = {{"packing-list", "500"},
+                          {"order", "123"},
+                          {"agent", "9"},
+                          {"customer", "77"},
+                          {"product", "1001"},
+                          {"lines", "10"},
+                          {"box", "ABC123"},
+                          {"production-order", "700"},
+                          {"production", "01/03/2024..31/03/2024"},
+                          {"label", "01/03/2024..31/03/2024"},
+                          {"movement", "01/03/2024..31/03/2024"},
+                          {"invoicing", "01/03/2024..31/03/2024"},
+                          {"plant", "ABC"}};
+    for (const bool synthetic : {false, true}) {
+        SCOPED_TRACE(synthetic ? "synthetic" : "analytic");
+        Given regionOnly{{"region", "4"}};
+        if (synthetic)
+            regionOnly.insert(QStringLiteral("synthetic"), QString());
+        const ShippingCommandLine none = read(regionOnly);
+        const std::optional<PanelRefusal> refusal = VerificaPainel(none.state);
+        ASSERT_TRUE(refusal.has_value());
+        const QString hint = ShippingPanelRefusalHint(*refusal, none.state);
+        ASSERT_TRUE(hint.startsWith(QStringLiteral("give at least one filter")))
+            << hint.toStdString();
+        const QStringList named = hint.section(QStringLiteral(": "), 1).split(QStringLiteral(", "));
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            Given given = regionOnly;
+            given.insert(it.key(), it.value());
+            ShippingPanelState state = read(given).state;
+            EscolheTipoImpressao(state); // the synthetic report has no box filter
+            const std::optional<PanelRefusal> r = VerificaPainel(state);
+            const bool counts = !r || r->focus != refusal->focus;
+            EXPECT_EQ(counts, named.contains(QStringLiteral("--") + it.key()))
+                << it.key().toStdString() << " in: " << hint.toStdString();
+        }
+        EXPECT_FALSE(named.contains(QStringLiteral("--region")));
+    }
+    // The production order 0 alone: what else it needs.
+    const ShippingCommandLine zero = read({{"production-order", "0"}});
+    const std::optional<PanelRefusal> refusal = VerificaPainel(zero.state);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(ShippingPanelRefusalHint(*refusal, zero.state)
+                    .contains(QStringLiteral("--production-order 0")));
+    // The other refusals name their field in the window's own words.
+    const ShippingCommandLine backwards = read({{"production", "31/03/2024..01/03/2024"}});
+    EXPECT_EQ(ShippingPanelRefusalHint(*VerificaPainel(backwards.state), backwards.state),
+              QString());
 }
 
 TEST(ShippingCommandLine, WholeNumbersAreDigitsWithinTheirBounds) {

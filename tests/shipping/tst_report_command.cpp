@@ -132,7 +132,7 @@ TEST(ReportCommand, RefusesWithAMessageAndAnExitStatus) {
         {onSample({"--sql"}), 1, "É Necessário escolher uma das opções!!!"},
         {onSample({"--packing-list", "999", "--sql"}), 1,
          "Atenção! O Romaneio ou Pedido não possui itens expedidos."},
-        {onSample({"--lines", "10,x", "--rows"}), 1, "\"x\""},
+        {onSample({"--lines", "10,x", "--rows"}), 2, "--lines: '10,x' is not a list"},
         // The synthetic report has no box filter: a box number alone is no filter.
         {onSample({"--box", "24030500000001001", "--synthetic", "--sql"}), 1,
          "É Necessário escolher uma das opções!!!"},
@@ -143,7 +143,7 @@ TEST(ReportCommand, RefusesWithAMessageAndAnExitStatus) {
          "Não há nada para Imprimir!!!"},
         {onSample({"--packing-list", "500", "--rows", "--password", "segredo"}), 2,
          "never given on the command line"},
-        {{"--user", "DEMO", "--packing-list", "500", "--sql"}, 2, "--db"},
+        {onSample({"--odbc", "DSN=X;", "--packing-list", "500", "--sql"}), 2, "--db or --odbc"},
     };
     for (const Case& c : cases) {
         const Outcome r = report(c.args);
