@@ -809,8 +809,10 @@ private:
     SelectOut select(Select* s, Scope* outer, bool top) {
         if (s->block)
             return block(s->block, outer, top, s->orderBy);
-        // Compound.
-        SelectOut left = compoundOperand(s->left, outer);
+        // Compound. A chain of set operators runs left to right in both
+        // dialects: its left part stays flat, not nested once per operator.
+        const bool chain = !s->left->block && !s->left->parenthesized && s->left->orderBy.empty();
+        SelectOut left = chain ? select(s->left, outer, false) : compoundOperand(s->left, outer);
         SelectOut right = compoundOperand(s->right, outer);
         if (left.cols.size() != right.cols.size())
             fail(s->right->pos, 1789, "query block has incorrect number of result columns");
@@ -2097,9 +2099,10 @@ private:
             if (!(value * Number::FromInt(kSecondsPerDay)).Round(0).ToInt64(seconds))
                 failPlain(1841, QStringLiteral("(full) year must be between -4713 and +9999, "
                                                "and not be 0"));
-            t.sql = QStringLiteral("(%1 %2 %3)").arg(d.sql, op).arg(seconds);
+            t.sql = QStringLiteral("ora_date_range(%1 %2 %3)").arg(d.sql, op).arg(seconds);
         } else {
-            t.sql = QStringLiteral("(%1 %2 CAST(ora_round(ora_mul(%3, 86400), 0) AS INTEGER))")
+            t.sql = QStringLiteral(
+                        "ora_date_range(%1 %2 CAST(ora_round(ora_mul(%3, 86400), 0) AS INTEGER))")
                         .arg(d.sql, op, n.sql);
         }
         return t;
@@ -2230,7 +2233,9 @@ private:
             t.null = true;
             return t;
         }
-        const QString joined = balanced(pieces, QStringLiteral(" || "));
+        // Oracle's texts hold at most 4,000 bytes (ORA-01489 beyond).
+        const QString joined =
+            QStringLiteral("ora_text_limit(%1)").arg(balanced(pieces, QStringLiteral(" || ")));
         t.sql = nonEmpty ? joined : QStringLiteral("NULLIF(%1, '')").arg(joined);
         t.nonEmpty = nonEmpty;
         return t;
