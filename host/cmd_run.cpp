@@ -130,7 +130,15 @@ bool ensureSampleDatabase(const CommandLine& cl, const QString& path) {
     if (exists && !outdated)
         return true;
     const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
-    if (!sampleDb || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+    // The folder of the sample is its owner's alone, as the file is (its
+    // journal comes and goes there).
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool folderReady =
+        QFileInfo(folder).isDir() ||
+        (QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+         QDir().mkdir(folder,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (!sampleDb || !folderReady) {
         cl.Say(QStringLiteral("cannot create the sample database at %1").arg(path));
         return false;
     }
@@ -217,14 +225,11 @@ int printShowcaseRows(const Options& o, const QString& password) {
         args << QStringLiteral("--company") << QString::number(o.company);
     if (o.v2)
         args << QStringLiteral("--v2");
-    // The report command reads the password where this one did; one typed at
-    // the prompt is handed on for this call only.
-    const bool fromEnvironment = qEnvironmentVariableIsSet("EXPEDICAO_PASSWORD");
-    if (!fromEnvironment)
-        qputenv("EXPEDICAO_PASSWORD", password.toLocal8Bit());
+    // The report command reads the password where this one did (and takes it
+    // out of the environment again): handed on for this call only.
+    qputenv("EXPEDICAO_PASSWORD", password.toLocal8Bit());
     const int status = report->run(args);
-    if (!fromEnvironment)
-        qunsetenv("EXPEDICAO_PASSWORD");
+    qunsetenv("EXPEDICAO_PASSWORD");
     return status;
 }
 
