@@ -277,7 +277,15 @@ std::optional<int> CommandLine::ReadDatabaseOrSample(SuiteDatabase& database) {
     if (exists && !outdated)
         return std::nullopt;
     const HostCommand* sampleDb = FindHostCommand(QStringLiteral("sample-db"));
-    if (!sampleDb || !QDir().mkpath(QFileInfo(database.file).absolutePath()))
+    // The folder of the sample is its owner's alone, as the file is (its
+    // journal comes and goes there).
+    const QString folder = QFileInfo(database.file).absolutePath();
+    const bool folderReady =
+        QFileInfo(folder).isDir() ||
+        (QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+         QDir().mkdir(folder,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (!sampleDb || !folderReady)
         return Fail(QStringLiteral("cannot create the sample database at %1").arg(database.file));
     QStringList args{QStringLiteral("--out"), database.file};
     if (outdated) {

@@ -48,6 +48,9 @@ bool readTerminal(const QString& prompt, bool echo, QString& line) {
 bool ReadPassword(const QString& user, QString& password) {
     if (qEnvironmentVariableIsSet("EXPEDICAO_PASSWORD")) {
         password = qEnvironmentVariable("EXPEDICAO_PASSWORD");
+        // Read once: the environment of a running process is readable by
+        // its owner (and root) for as long as it lives, and children inherit it.
+        qunsetenv("EXPEDICAO_PASSWORD");
         return true;
     }
     return readTerminal(QStringLiteral("Password for %1: ").arg(user), false, password);

@@ -18,6 +18,13 @@ QString SuiteDatabase::Problem() const {
     if (odbc.contains(password))
         return QStringLiteral("a password is never given on the command line: leave PWD out of "
                               "--odbc and set EXPEDICAO_PASSWORD or type it when asked");
+    // A trace records every statement with the values bound to it, the
+    // logon's password among them, in a file other users may read.
+    static const QRegularExpression trace(QStringLiteral("(^|;)\\s*(TRACE|TRACEFILE)\\s*="),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (odbc.contains(trace))
+        return QStringLiteral("a trace records the statements and the values bound to them, the "
+                              "password among them: leave Trace and TraceFile out of --odbc");
     return QString();
 }
 

@@ -186,14 +186,11 @@ int printShowcaseRows(const Options& o, const QString& password) {
         args << QStringLiteral("--company") << QString::number(o.company);
     if (o.v2)
         args << QStringLiteral("--v2");
-    // The report command reads the password where this one did; one typed at
-    // the prompt is handed on for this call only.
-    const bool fromEnvironment = qEnvironmentVariableIsSet("EXPEDICAO_PASSWORD");
-    if (!fromEnvironment)
-        qputenv("EXPEDICAO_PASSWORD", password.toLocal8Bit());
+    // The report command reads the password where this one did (and takes it
+    // out of the environment again): handed on for this call only.
+    qputenv("EXPEDICAO_PASSWORD", password.toLocal8Bit());
     const int status = report->run(args);
-    if (!fromEnvironment)
-        qunsetenv("EXPEDICAO_PASSWORD");
+    qunsetenv("EXPEDICAO_PASSWORD");
     return status;
 }
 

@@ -15,6 +15,7 @@
 #include "core/Exception.h"
 #include "oracle/server/SampleData.h"
 
+#include <csignal>
 #include <cstdio>
 #include <limits>
 
@@ -76,6 +77,10 @@ int run(const QStringList& args) {
     options.userPassword = envOr("EXPEDICAO_PASSWORD", kDemoUserPassword);
     options.rolePassword = envOr("EXPEDICAO_ROLE_PASSWORD", kDemoRolePassword);
     options.adminPassword = qEnvironmentVariable("EXPEDICAO_ADMIN_PASSWORD");
+    // A file-size limit (ulimit -f) reached would end the process with
+    // SIGXFSZ before the temporary file could go: ignored, the write fails
+    // instead (EFBIG) and the failure removes the file.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const QString temporary = oracle::server::SampleTemporaryPath(options.path);
         const RemoveOnInterrupt guard({temporary, temporary + QStringLiteral("-journal")});

@@ -97,3 +97,18 @@ FileKind FileStatus(const QString& path) {
         return FileKind::Folder;
     return FileKind::Other;
 }
+
+OutputTarget OutputTargetOf(const QString& path, QString* reason) {
+    struct stat info {};
+    if (::stat(EncodeFileName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return OutputTarget::Replace;
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))
+        return OutputTarget::InPlace;
+    if (reason)
+        *reason = S_ISDIR(info.st_mode)    ? QStringLiteral("é uma pasta")
+                  : S_ISSOCK(info.st_mode) ? QStringLiteral("é um socket, não um arquivo")
+                  : S_ISBLK(info.st_mode)
+                      ? QStringLiteral("é um dispositivo de bloco, não um arquivo")
+                      : QStringLiteral("não é um arquivo");
+    return OutputTarget::Refused;
+}

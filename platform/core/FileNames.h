@@ -23,3 +23,14 @@ EXPEDICAO_CORE_EXPORT QByteArray EncodeFileName(const QString& name);
 // What is at a path, found with stat(2) on its exact bytes.
 enum class FileKind { Missing, File, Folder, Other };
 EXPEDICAO_CORE_EXPORT FileKind FileStatus(const QString& path);
+
+// How an output file (a report, an export) is written, by what is at its path
+// now (stat(2), following links):
+//   Replace  nothing there, or a regular file: written whole under a
+//            temporary name beside it and renamed into place;
+//   InPlace  a character device or a FIFO (/dev/null, /dev/stdout, a pipe):
+//            opened and written into as it is, never replaced by a file;
+//   Refused  a folder, a socket, a block device: `reason` says which, in the
+//            words of the output's messages.
+enum class OutputTarget { Replace, InPlace, Refused };
+EXPEDICAO_CORE_EXPORT OutputTarget OutputTargetOf(const QString& path, QString* reason = nullptr);

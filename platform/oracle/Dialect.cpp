@@ -54,6 +54,15 @@ EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
         message.contains(QLatin1String("Expression tree is too large")))
         return OracleError(3001,
                            QStringLiteral("unimplemented feature: statement nested too deeply"));
+    if (message.contains(QLatin1String("too many columns")))
+        return OracleError(1792,
+                           QStringLiteral("maximum number of columns in a table or view is 1000"));
+    if (message.contains(QLatin1String("tables in a join")))
+        return OracleError(3001, QStringLiteral("unimplemented feature: a join of more than 64 "
+                                                "tables"));
+    if (message.contains(QLatin1String("too many terms in compound SELECT")))
+        return OracleError(3001, QStringLiteral("unimplemented feature: a compound query of more "
+                                                "than 500 queries"));
     if (message.contains(QLatin1String("no such table")) ||
         message.contains(QLatin1String("no such view")))
         return OracleError(942, QStringLiteral("table or view does not exist"));
@@ -171,6 +180,12 @@ void Dialect::BeforeRun(const Translation& t) {
     }
     if (t.writes)
         beginWrite();
+}
+
+std::shared_ptr<const Translation> Dialect::Admit(const QString& sql, const ParamTypes& params) {
+    std::shared_ptr<const Translation> t = Translate(sql, params);
+    BeforeRun(*t);
+    return t;
 }
 
 void Dialect::beginWrite() {
@@ -348,10 +363,9 @@ sqlite3_stmt* Dialect::PrepareBound(const QString& sqliteSql, const std::vector<
 void Dialect::Execute(const QString& sql, const Binds& binds,
                       const std::function<void(const std::vector<OutputColumn>&)>& header,
                       const std::function<bool(const QVariantList&)>& row, qint64* rowsAffected) {
-    auto t = Translate(sql, TypesOf(binds));
+    auto t = Admit(sql, TypesOf(binds));
     if (rowsAffected)
         *rowsAffected = 0;
-    BeforeRun(*t);
     if (t->kind != Translation::Kind::Query && t->kind != Translation::Kind::Dml) {
         RunNative(*t, binds);
         return;
@@ -440,6 +454,9 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         setSavepoint(t.name);
         return;
     case Translation::Kind::CreateView: {
+        checkViewDefinition(t);
+        // DDL commits the transaction before it runs (and is its own after).
+        commit();
         exec("SAVEPOINT ora_view");
         try {
             const QByteArray name = QStringLiteral("\"%1\"").arg(t.name).toUtf8();
@@ -473,6 +490,35 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         }
         return;
     }
+    }
+}
+
+void Dialect::checkViewDefinition(const Translation& t) {
+    // The view is compiled for every session that reads it; a server routine
+    // lives in the session that installed it, so a view calling one would
+    // fail for everyone else.
+    if (!t.routines.empty())
+        RaiseOracleError(
+            3001, QStringLiteral("unimplemented feature: a view that calls the server's routine %1")
+                      .arg(t.routines.front()));
+    // The view's owner reads through it with rights of its own, never those
+    // of a role: a role may be switched off, the view stays (ORA-01031).
+    const RoutineRegistry::AccessHandler& access = routines_.Access();
+    if (!access)
+        return;
+    const qsizetype dot = t.name.lastIndexOf(QLatin1Char('.'));
+    SessionState owner;
+    owner.db = db_;
+    owner.user = dot < 0 ? session_->user : t.name.left(dot);
+    owner.rightsEpoch = ++epoch_;
+    for (const ObjectAccess& a : t.access) {
+        if (a.privilege == Privilege::CreateView)
+            continue;
+        try {
+            access(owner, a.object, a.privilege);
+        } catch (const EDatabaseError&) {
+            RaiseOracleError(1031, QStringLiteral("insufficient privileges"));
+        }
     }
 }
 

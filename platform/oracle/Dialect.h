@@ -76,6 +76,12 @@ public:
     // writing statement joins, opened here when there is none.
     void BeforeRun(const Translation& t);
 
+    // Translate and BeforeRun in one: for a road that translates a statement
+    // right before each run of it (the stand-in's ODBC extension), so that no
+    // statement reaches the database without its rights checked and its
+    // transaction open.
+    std::shared_ptr<const Translation> Admit(const QString& sql, const ParamTypes& params = {});
+
     // Runs what a translation of kind Block, SetRole, AlterSession, Commit,
     // Rollback, Savepoint or CreateView stands for. Query and Dml run as SQLite
     // statements of their own (see Execute). BeforeRun comes first.
@@ -114,6 +120,8 @@ public:
 private:
     void ensureRoutines(const Translation& t);
     void runSteps(const Translation& t, const Binds& binds);
+    // A view's definition: what every session that reads the view can run.
+    void checkViewDefinition(const Translation& t);
     void exec(const char* sql);
     void exec(const QString& sql);
     quint64 rightsEpoch();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <sqlite3.h>
 #include <string>
 #include <type_traits>
@@ -401,6 +402,23 @@ void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+// Oracle's longest text in SQL, in bytes.
+constexpr int kMaxTextBytes = 4000;
+
+[[noreturn]] void textTooLong() {
+    RaiseOracleError(1489, QStringLiteral("result of string concatenation is too long"));
+}
+
+// A concatenation's result: itself, or ORA-01489 beyond Oracle's longest text.
+void textLimitFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+            sqlite3_value_bytes(argv[0]) > kMaxTextBytes)
+            textTooLong();
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
 void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
@@ -412,7 +430,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
             sqlite3_result_null(ctx);
             return;
         }
-        const qsizetype n = static_cast<qsizetype>(std::min(nd, 32767.0));
+        // The result is cut at Oracle's longest text, as Oracle cuts it.
+        const qsizetype n = static_cast<qsizetype>(std::min(nd, double(kMaxTextBytes)));
         {
             // ASCII text and fill (codes, numbers): bytes are characters.
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -453,7 +472,10 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         while (padding.size() < n - s.size())
             padding += fill;
         padding.truncate(n - s.size());
-        resultText(ctx, left ? padding + s : s + padding);
+        QString out = left ? padding + s : s + padding;
+        while (out.size() > 0 && out.toUtf8().size() > kMaxTextBytes)
+            out.chop(out.size() > 1 && out.at(out.size() - 1).isLowSurrogate() ? 2 : 1);
+        resultText(ctx, out);
     });
 }
 
@@ -469,7 +491,16 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         const QString to = argc > 2 && !isNull(argv[2]) ? textOf(argv[2]) : QString();
-        s.replace(textOf(argv[1]), to);
+        const QString from = textOf(argv[1]);
+        // Measured before it is built: a result beyond Oracle's longest text
+        // is refused without being made.
+        if (!from.isEmpty() && to.toUtf8().size() > from.toUtf8().size()) {
+            const qint64 grows =
+                qint64(s.count(from)) * (qint64(to.toUtf8().size()) - qint64(from.toUtf8().size()));
+            if (qint64(sqlite3_value_bytes(argv[0])) + grows > kMaxTextBytes)
+                textTooLong();
+        }
+        s.replace(from, to);
         resultText(ctx, s);
     });
 }
@@ -1051,8 +1082,25 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
+        const double months = std::trunc(numberOf(argv[1]));
+        // Beyond the range of DATE whatever the date: refused before any sum.
+        if (std::fabs(months) > 12.0 * 20000)
+            CheckDateRange(std::numeric_limits<qint64>::max());
         sqlite3_result_int64(
-            ctx, addMonths(dateOf(argv[0]), static_cast<qint64>(std::trunc(numberOf(argv[1])))));
+            ctx, CheckDateRange(addMonths(dateOf(argv[0]), static_cast<qint64>(months))));
+    });
+}
+
+// Date arithmetic's result, inside DATE's range or ORA-01841.
+void dateRangeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER)
+            CheckDateRange(std::numeric_limits<qint64>::max());
+        sqlite3_result_int64(ctx, CheckDateRange(sqlite3_value_int64(argv[0])));
     });
 }
 
@@ -1280,6 +1328,8 @@ const Def kFunctions[] = {
     {"ora_round_date", 1, roundDateFn},
     {"ora_round_date", 2, roundDateFn},
     {"ora_add_months", 2, addMonthsFn},
+    {"ora_date_range", 1, dateRangeFn},
+    {"ora_text_limit", 1, textLimitFn},
     {"ora_last_day", 1, lastDayFn},
     {"ora_next_day", 2, nextDayFn},
     {"ora_months_between", 2, monthsBetweenFn},

@@ -120,10 +120,14 @@ qsizetype utf8Bytes(const QString& text) {
 // Oracle's limits on what one token may hold.
 constexpr qsizetype kMaxIdentifierBytes = 128;
 constexpr qsizetype kMaxLiteralBytes = 4000;
+// The words of one statement: each costs work and memory in the translation
+// and in SQLite, and a statement of millions of them would take a minute and
+// gigabytes before an answer.
+constexpr size_t kMaxTokens = 100000;
 
 std::vector<Token> Tokenize(const QString& sql) {
     std::vector<Token> out;
-    out.reserve(static_cast<size_t>(sql.size() / 4 + 8));
+    out.reserve(std::min(static_cast<size_t>(sql.size() / 4 + 8), kMaxTokens + 1));
     const int n = static_cast<int>(sql.size());
     int i = 0;
     auto push = [&](Tok kind, QString text, int pos, int len) {
@@ -133,6 +137,10 @@ std::vector<Token> Tokenize(const QString& sql) {
         if (kind == Tok::String && text.size() > kMaxLiteralBytes / 3 &&
             utf8Bytes(text) > kMaxLiteralBytes)
             fail(sql, pos, 1704, QStringLiteral("string literal too long"));
+        if (out.size() >= kMaxTokens)
+            fail(sql, pos, 3001,
+                 QStringLiteral("unimplemented feature: a statement of more than %1 words")
+                     .arg(kMaxTokens));
         out.push_back(Token{kind, std::move(text), pos, len});
     };
     while (i < n) {

@@ -38,6 +38,15 @@ void CivilFromDays(qint64 z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
+qint64 CheckDateRange(qint64 seconds) {
+    static const qint64 first = DaysFromCivil(-4712, 1, 1) * kSecondsPerDay;
+    static const qint64 last = DaysFromCivil(9999, 12, 31) * kSecondsPerDay + kSecondsPerDay - 1;
+    if (seconds < first || seconds > last)
+        RaiseOracleError(
+            1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    return seconds;
+}
+
 qint64 CivilToSeconds(const Civil& c) {
     return DaysFromCivil(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600 + c.minute * 60 +
            c.second;

@@ -41,6 +41,9 @@ EXPEDICAO_ORACLE_EXPORT Civil SecondsToCivil(qint64 seconds);
 EXPEDICAO_ORACLE_EXPORT int DaysInMonth(int year, int month);
 EXPEDICAO_ORACLE_EXPORT qint64 DateTimeToSeconds(const QDateTime& value);
 EXPEDICAO_ORACLE_EXPORT QDateTime SecondsToDateTime(qint64 seconds);
+// A DATE outside Oracle's range (01/01/4712 BC to 31/12/9999 23:59:59) is
+// ORA-01841; returns the seconds when inside.
+EXPEDICAO_ORACLE_EXPORT qint64 CheckDateRange(qint64 seconds);
 
 // TO_CHAR(n) without a format: the shortest decimal text (15 significant
 // digits), no leading zero before the point (".5", "-.5"), no exponent unless it

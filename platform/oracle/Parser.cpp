@@ -42,6 +42,16 @@ bool reserved(const Token& t) {
 }
 
 constexpr int kMaxDepth = 100;
+// The queries of one statement, counted over every compound, subquery and
+// inline view in it. SQLite takes at most 500 in one compound query; the
+// translation of each costs work and stack of its own: a budget keeps a
+// statement of thousands of them from spinning or overflowing the stack.
+constexpr int kMaxCompoundTerms = 500;
+constexpr int kMaxQueryBlocks = 2000;
+// Oracle's limit on the columns of a table, a view or a query.
+constexpr size_t kMaxColumns = 1000;
+// SQLite joins at most 64 tables in one query block.
+constexpr size_t kMaxJoinedTables = 64;
 // Oracle's limit on the expressions of an IN list.
 constexpr size_t kMaxListExpressions = 1000;
 
@@ -68,6 +78,7 @@ private:
     const std::vector<Token>& t_;
     size_t i_ = 0;
     int depth_ = 0;
+    int queryBlocks_ = 0;
 
     struct Depth {
         Parser& p;
@@ -427,7 +438,7 @@ private:
 
     Select* queryExpression() {
         Select* left = queryTerm();
-        for (;;) {
+        for (int terms = 1;; ++terms) {
             SetOp op = SetOp::None;
             if (word(ORA_KW("UNION"))) {
                 advance();
@@ -441,6 +452,9 @@ private:
             } else {
                 break;
             }
+            if (terms >= kMaxCompoundTerms)
+                unimplemented(QStringLiteral("a compound query of more than %1 queries")
+                                  .arg(kMaxCompoundTerms));
             Select* right = queryTerm();
             Select* c = make<Select>();
             c->pos = left->pos;
@@ -463,6 +477,9 @@ private:
                 s->pos = pos;
             return s;
         }
+        if (++queryBlocks_ > kMaxQueryBlocks)
+            unimplemented(
+                QStringLiteral("a statement of more than %1 queries").arg(kMaxQueryBlocks));
         Select* s = make<Select>();
         s->pos = cur().pos;
         s->block = queryBlock();
@@ -484,6 +501,8 @@ private:
             if (b->items.back().star && b->items.back().starQualifier.parts.empty() &&
                 (b->items.size() > 1 || op(",")))
                 fail(923, "FROM keyword not found where expected");
+            if (b->items.size() > kMaxColumns)
+                fail(1792, "maximum number of columns in a table or view is 1000");
         } while (acceptOp(","));
         if (word(ORA_KW("INTO")))
             unimplemented("SELECT INTO");
@@ -560,6 +579,9 @@ private:
     void fromList(QueryBlock* b) {
         b->from.push_back(fromItem(JoinKind::Comma));
         for (;;) {
+            if (b->from.size() > kMaxJoinedTables)
+                unimplemented(
+                    QStringLiteral("a join of more than %1 tables").arg(kMaxJoinedTables));
             if (acceptOp(",")) {
                 b->from.push_back(fromItem(JoinKind::Comma));
                 continue;

@@ -133,9 +133,10 @@ TranslatedExpr Translator::arithPair(const TranslatedExpr& a, QChar op, const Tr
         if (!(value * Number::FromInt(kSecondsPerDay)).Round(0).ToInt64(seconds))
             failPlain(1841, QStringLiteral("(full) year must be between -4713 and +9999, "
                                            "and not be 0"));
-        t.sql = QStringLiteral("(%1 %2 %3)").arg(d.sql, op).arg(seconds);
+        t.sql = QStringLiteral("ora_date_range(%1 %2 %3)").arg(d.sql, op).arg(seconds);
     } else {
-        t.sql = QStringLiteral("(%1 %2 CAST(ora_round(ora_mul(%3, 86400), 0) AS INTEGER))")
+        t.sql = QStringLiteral(
+                    "ora_date_range(%1 %2 CAST(ora_round(ora_mul(%3, 86400), 0) AS INTEGER))")
                     .arg(d.sql, op, n.sql);
     }
     return t;
@@ -265,7 +266,9 @@ TranslatedExpr Translator::concat(const std::vector<TranslatedExpr>& parts) {
         t.null = true;
         return t;
     }
-    const QString joined = balanced(pieces, QStringLiteral(" || "));
+    // Oracle's texts hold at most 4,000 bytes (ORA-01489 beyond).
+    const QString joined =
+        QStringLiteral("ora_text_limit(%1)").arg(balanced(pieces, QStringLiteral(" || ")));
     t.sql = nonEmpty ? joined : QStringLiteral("NULLIF(%1, '')").arg(joined);
     t.nonEmpty = nonEmpty;
     return t;

@@ -10,8 +10,10 @@ namespace ora::translation {
 Translator::SelectOut Translator::select(Select* s, Scope* outer, bool top) {
     if (s->block)
         return block(s->block, outer, top, s->orderBy);
-    // Compound.
-    SelectOut left = compoundOperand(s->left, outer);
+    // Compound. A chain of set operators runs left to right in both
+    // dialects: its left part stays flat, not nested once per operator.
+    const bool chain = !s->left->block && !s->left->parenthesized && s->left->orderBy.empty();
+    SelectOut left = chain ? select(s->left, outer, false) : compoundOperand(s->left, outer);
     SelectOut right = compoundOperand(s->right, outer);
     if (left.cols.size() != right.cols.size())
         fail(s->right->pos, 1789, "query block has incorrect number of result columns");

@@ -1,5 +1,6 @@
 #include "report/Devices.h"
 
+#include "core/FileNames.h"
 #include "core/Progress.h"
 #include "report/Page_p.h"
 
@@ -15,6 +16,34 @@ namespace report {
 Device::~Device() = default;
 
 namespace {
+
+// An output file as what is at its name asks (core/FileNames.h): a regular
+// file (or none) written beside and renamed into place on finishOutput; a
+// device or a FIFO written into as it is, never replaced; anything else
+// refused. Null with `reason` set when it cannot be opened.
+std::unique_ptr<QFileDevice> openOutput(const QString& fileName, QString& reason) {
+    std::unique_ptr<QFileDevice> file;
+    const OutputTarget target = OutputTargetOf(fileName, &reason);
+    if (target == OutputTarget::Refused)
+        return nullptr;
+    if (target == OutputTarget::InPlace)
+        file = std::make_unique<QFile>(fileName);
+    else
+        file = std::make_unique<QSaveFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly)) {
+        reason = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
+bool finishOutput(QFileDevice& file) {
+    if (auto* save = qobject_cast<QSaveFile*>(&file))
+        return save->commit();
+    const bool flushed = file.flush();
+    file.close();
+    return flushed && file.error() == QFileDevice::NoError;
+}
 
 // Every device paints on the whole sheet: the report's own margins are part
 // of the page's display list.
@@ -58,10 +87,13 @@ void TextDevice::EndJob() {
         return;
     // The last point where the run may stop before the file is there.
     core::Progress::Tick(core::ProgressStage::Writing, pages_.size());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit())
-        throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                               .arg(fileName_, file.errorString()));
+    QString reason;
+    const std::unique_ptr<QFileDevice> file = openOutput(fileName_, reason);
+    if (file && (file->write(Text().toUtf8()) < 0 || !finishOutput(*file)))
+        reason = file->errorString();
+    if (!file || !reason.isEmpty())
+        throw EReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
 }
 
 // ---------------------------------------------------------------- PDF
@@ -75,10 +107,9 @@ void PdfDevice::StartJob(const QPageLayout& layout) {
     release();
     if (fileName_.isEmpty())
         throw EReportError(QStringLiteral("Informe o nome do arquivo PDF."));
-    file_ = std::make_unique<QSaveFile>(fileName_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString reason = file_->errorString();
-        file_.reset();
+    QString reason;
+    file_ = openOutput(fileName_, reason);
+    if (!file_) {
         throw EReportError(
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
     }
@@ -137,7 +168,7 @@ void PdfDevice::EndJob() {
     painter_.reset();
     writer_.reset();
     renderer_.reset();
-    if (!file_->commit()) {
+    if (!finishOutput(*file_)) {
         const QString reason = file_->errorString();
         file_.reset();
         throw EReportError(
@@ -158,8 +189,8 @@ void PdfDevice::release() {
     writer_.reset();
     renderer_.reset();
     spool_.reset();
-    if (file_)
-        file_->cancelWriting();
+    if (auto* save = qobject_cast<QSaveFile*>(file_.get()))
+        save->cancelWriting();
     file_.reset();
 }
 

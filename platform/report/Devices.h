@@ -14,7 +14,7 @@
 class QPdfWriter;
 class QPainter;
 class QPrinter;
-class QSaveFile;
+class QFileDevice;
 
 namespace report {
 
@@ -83,7 +83,7 @@ private:
     void release();
 
     QString fileName_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFileDevice> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PageRenderer> renderer_;

@@ -2,6 +2,7 @@
 
 #include "ShippingLayouts.h"
 #include "core/Exception.h"
+#include "core/FileNames.h"
 #include "db/Query.h"
 
 #include <QDir>
@@ -83,20 +84,60 @@ struct WorkbookCloser {
     }
 };
 
-// A temporary file beside `fileName` that takes its name on Commit, and is
-// removed otherwise.
+// What is at `fileName` decides how it is written (core/FileNames.h): a
+// regular file is replaced whole when complete; a device or a FIFO is written
+// into as it is, never replaced; anything else is refused.
+OutputTarget targetOf(const QString& fileName) {
+    QString reason;
+    const OutputTarget target = OutputTargetOf(fileName, &reason);
+    if (target == OutputTarget::Refused)
+        failed(fileName, reason);
+    return target;
+}
+
+std::unique_ptr<QFileDevice> openOutput(const QString& fileName) {
+    std::unique_ptr<QFileDevice> file;
+    if (targetOf(fileName) == OutputTarget::InPlace)
+        file = std::make_unique<QFile>(fileName);
+    else
+        file = std::make_unique<QSaveFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly))
+        failed(fileName, file->errorString());
+    return file;
+}
+
+bool finishOutput(QFileDevice& file) {
+    if (auto* save = qobject_cast<QSaveFile*>(&file))
+        return save->commit();
+    const bool flushed = file.flush();
+    file.close();
+    return flushed && file.error() == QFileDevice::NoError;
+}
+
+// A temporary file that becomes `fileName` on Commit, and is removed
+// otherwise: beside it, renamed into place; for a device or a FIFO, in the
+// temporary folder and copied into it.
 class FileBeside {
 public:
-    explicit FileBeside(const QString& fileName) : fileName_(fileName) {
+    explicit FileBeside(const QString& fileName)
+        : fileName_(fileName), inPlace_(targetOf(fileName) == OutputTarget::InPlace) {
         const QFileInfo info(fileName);
-        temp_.setFileTemplate(
-            info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+        const QDir folder = inPlace_ ? QDir::temp() : info.absoluteDir();
+        temp_.setFileTemplate(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
         if (!temp_.open())
             failed(fileName, temp_.errorString());
         temp_.close();
     }
     QString Path() const { return temp_.fileName(); }
     void Commit() {
+        if (inPlace_) {
+            QFile written(temp_.fileName());
+            std::unique_ptr<QFileDevice> out = openOutput(fileName_);
+            if (!written.open(QIODevice::ReadOnly) || out->write(written.readAll()) < 0 ||
+                !finishOutput(*out))
+                failed(fileName_, out->errorString());
+            return;
+        }
         QFile::remove(fileName_);
         if (!QFile::rename(temp_.fileName(), fileName_))
             failed(fileName_, QStringLiteral("não foi possível renomear o arquivo temporário"));
@@ -105,6 +146,7 @@ public:
 
 private:
     QString fileName_;
+    bool inPlace_;
     QTemporaryFile temp_;
 };
 
@@ -113,9 +155,8 @@ private:
 void ExportaCsv(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,
                 const QString& fileName) {
     const std::vector<ShippingColumn> columns = layouts.Colunas(layout);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        failed(fileName, file.errorString());
+    const std::unique_ptr<QFileDevice> output = openOutput(fileName);
+    QFileDevice& file = *output;
     QStringList cells;
     for (const ShippingColumn& c : columns)
         cells << csvCell(c.heading);
@@ -135,7 +176,7 @@ void ExportaCsv(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_E
             out.clear();
         }
     }
-    if (file.write(out) != out.size() || !file.commit())
+    if (file.write(out) != out.size() || !finishOutput(file))
         failed(fileName, file.errorString());
 }
 

@@ -4,9 +4,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -65,3 +68,48 @@ TEST(FileNames, StatusReachesNamesThatAreNotUtf8) {
 }
 
 } // namespace
+
+// How an output is written depends on what is at its name: a file is
+// replaced, a device or a FIFO is written into, anything else refused.
+TEST(FileNames, OutputTargetFollowsWhatIsThere) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString fifo = dir.filePath(QStringLiteral("fila"));
+    ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+    const QString socketPath = dir.filePath(QStringLiteral("s"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketBytes = EncodeFileName(socketPath);
+    ASSERT_LT(size_t(socketBytes.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketBytes.constData(), size_t(socketBytes.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QString link = dir.filePath(QStringLiteral("para-null"));
+    ASSERT_EQ(::symlink("/dev/null", EncodeFileName(link).constData()), 0);
+
+    struct Case {
+        QString path;
+        OutputTarget target;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("novo.csv")), OutputTarget::Replace, ""},
+        {file, OutputTarget::Replace, ""},
+        {QStringLiteral("/dev/null"), OutputTarget::InPlace, ""},
+        {QStringLiteral("/dev/full"), OutputTarget::InPlace, ""},
+        {link, OutputTarget::InPlace, ""},
+        {fifo, OutputTarget::InPlace, ""},
+        {dir.path(), OutputTarget::Refused, "é uma pasta"},
+        {socketPath, OutputTarget::Refused, "é um socket, não um arquivo"},
+    };
+    for (const Case& c : cases) {
+        QString reason;
+        EXPECT_EQ(OutputTargetOf(c.path, &reason), c.target) << c.path.toStdString();
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.path.toStdString();
+    }
+    ::close(sock);
+}

@@ -233,6 +233,14 @@ TEST(OdbcReportRoad, TheHostsCommandsTakeOdbc) {
          "never given on the command line"},
         {QStringList{QStringLiteral("--db"), file, QStringLiteral("--odbc"), dsn} + user,
          "either --db or --odbc"},
+        {QStringList{QStringLiteral("sql"), QStringLiteral("--odbc"),
+                     dsn + QStringLiteral("TraceFile=/tmp/segredo-no-rastro.log;")} +
+             user + QStringList{QStringLiteral("select 1 from dual")},
+         "leave Trace and TraceFile out"},
+        {QStringList{QStringLiteral("report"), QStringLiteral("--odbc"),
+                     dsn + QStringLiteral(" trace = yes;")} +
+             user + QStringList{QStringLiteral("--rows")},
+         "leave Trace and TraceFile out"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.args.join(QLatin1Char(' ')).toStdString());

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using fixture::Db;
@@ -188,16 +189,22 @@ TEST(SampleDbCommand, AnInterruptLeavesNothingBehind) {
 // A failure while writing (here the file-size limit, as a full disk would
 // do): a message, exit status 1, no temporary file.
 TEST(SampleDbCommand, AFailureWhileWritingLeavesNothingBehind) {
-    const QTemporaryDir folder;
-    // dash counts the limit in blocks of 512 bytes: 1 MB, far below the sample.
-    const RawOutcome r = shell(QStringLiteral("trap '' XFSZ; ulimit -f 2048; "
-                                              "exec \"$0\" sample-db --out \"$1\" --boxes 50000"),
-                               {folder.filePath(QStringLiteral("cheio.db"))});
-    EXPECT_EQ(r.status, QProcess::NormalExit);
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.startsWith("expedicao sample-db: ")) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(namesIn(folder.path()), QList<QByteArray>{});
+    // The size limit's signal ignored by the caller, or left to end the
+    // process: either way the write fails and nothing is left.
+    for (const char* signal : {"trap '' XFSZ; ", ""}) {
+        SCOPED_TRACE(signal);
+        const QTemporaryDir folder;
+        // dash counts the limit in blocks of 512 bytes: 1 MB, far below the sample.
+        const RawOutcome r = shell(QString::fromLatin1(signal) +
+                                       QStringLiteral("ulimit -f 2048; exec \"$0\" sample-db "
+                                                      "--out \"$1\" --boxes 50000"),
+                                   {folder.filePath(QStringLiteral("cheio.db"))});
+        EXPECT_EQ(r.status, QProcess::NormalExit);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("expedicao sample-db: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(namesIn(folder.path()), QList<QByteArray>{});
+    }
 }
 
 // A name that is not UTF-8 is written under that name, found again by the
@@ -213,6 +220,10 @@ TEST(SampleDbCommand, FileNamesKeepTheirBytes) {
     EXPECT_EQ(namesIn(dir), QList<QByteArray>{name});
     EXPECT_TRUE(written.out.startsWith(QFile::encodeName(dir) + "/" + name + ": "))
         << written.out.toStdString();
+    // The owner's alone: it holds the suite's rows and the password hashes.
+    struct stat info {};
+    ASSERT_EQ(::stat((QFile::encodeName(dir) + "/" + name).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     const RawOutcome again =
         shell(QStringLiteral("exec \"$0\" sample-db --out \"%1\" --boxes 0").arg(path), {dir});

@@ -163,6 +163,19 @@ TEST(Rights, EachRefusalAndGrantAsOracleWordsIt) {
         {"DEMO",
          {QStringLiteral("CREATE VIEW korvu_ven.v_minha AS SELECT 1 x FROM dual")},
          refused},
+        // A view in one's own schema reads other schemas with the owner's own
+        // rights, never a role's: a role may be switched off, the view stays.
+        {"DEMO",
+         {QStringLiteral("CREATE VIEW demo.v_pedidos AS SELECT sequencial_pedido FROM "
+                         "korvu_ven.pedido")},
+         refused},
+        {"DEMO", {QStringLiteral("CREATE VIEW demo.v_um AS SELECT 1 x FROM dual")}, ok},
+        // A view is compiled for every session; a routine is installed in one.
+        {"SYS",
+         {QStringLiteral("CREATE VIEW sys.v_empresa AS SELECT korvu.pkg_korvu.get_empresa e "
+                         "FROM dual")},
+         QStringLiteral("ORA-03001: unimplemented feature: a view that calls the server's "
+                        "routine KORVU.PKG_KORVU.GET_EMPRESA")},
     };
     for (const Case& c : cases) {
         auto connection = logon(file, QString::fromLatin1(c.user));
@@ -171,6 +184,54 @@ TEST(Rights, EachRefusalAndGrantAsOracleWordsIt) {
             outcome = run(*connection, sql);
         EXPECT_EQ(outcome, c.expected) << c.user << ": " << c.statements.last().toStdString();
     }
+}
+
+// Oracle's default profile: ten wrong passwords in a row lock the account,
+// a right one in between starts the count again, the administrator unlocks.
+TEST(Rights, TenWrongPasswordsInARowLockTheAccount) {
+    const QString file = freshCopy();
+    oracle::server::InstallStandIn();
+    const auto attempt = [&](const QString& user, const QString& password) {
+        try {
+            db::FindDriver(QStringLiteral("ORACLE"))
+                ->Connect(StringList{QStringLiteral("SERVER NAME=") + file,
+                                     QStringLiteral("USER NAME=") + user,
+                                     QStringLiteral("PASSWORD=") + password});
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString wrong = QStringLiteral("errada");
+    const QString right = QString::fromLatin1(kUserPassword);
+    const QString denied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(attempt(QStringLiteral("REGIONAL"), wrong), denied);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString()) << "nine do not lock";
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(attempt(QStringLiteral("REGIONAL"), wrong), denied);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString())
+        << "the right password started the count again";
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(attempt(QStringLiteral("REGIONAL"), wrong), denied);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right),
+              QStringLiteral("ORA-28000: The account is locked."));
+    // Unknown users leave no trace; other accounts are untouched.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(attempt(QStringLiteral("NINGUEM"), wrong), denied);
+    EXPECT_EQ(attempt(QStringLiteral("DEMO"), right), QString());
+
+    auto admin = logon(file, QStringLiteral("SYS"));
+    EXPECT_EQ(run(*admin, QStringLiteral("SELECT COUNT(*) FROM sys.dba_users WHERE "
+                                         "account_status <> 'OPEN' AND username = 'REGIONAL'")),
+              "1");
+    EXPECT_EQ(run(*admin, QStringLiteral("UPDATE sys.dba_users SET account_status = 'OPEN' WHERE "
+                                         "username = 'REGIONAL'")),
+              "");
+    EXPECT_EQ(run(*admin, QStringLiteral("COMMIT")), "");
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString());
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), wrong), denied) << "counted again from naught";
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString());
 }
 
 TEST(Rights, AGrantTakesEffectForSessionsAlreadyOpen) {
@@ -461,6 +522,9 @@ TEST(Console, KeepsRightsTransactionsAndNumbers) {
          "N\n1\n", "", "1"},
         {"a failed statement does not stop the commit", "SYS", set + "select nada from dual;\n", "",
          "ORA-00904: \"NADA\": invalid identifier\n", "1"},
+        {"DDL commits what came before it", "SYS",
+         set + "create view sys.v_marca as select 1 x from dual;\nrollback;\n" + mark, "N\n1\n", "",
+         "1"},
         {"decimals", "DEMO",
          "select 'eq' x from dual where 0.1 + 0.2 = 0.3;\n"
          "select 12345678901234567 + 1 n, 1/3 t, 0.1 + 0.2 d from dual;\n"

@@ -8,6 +8,7 @@
 #include "ShippingReportRoad.h"
 #include "ShippingStandIn.h"
 #include "StandInDatabase.h"
+#include "core/FileNames.h"
 #include "core/FormatSettings.h"
 #include "db/Query.h"
 #include "report/Devices.h"
@@ -19,7 +20,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace shipping_test;
 
@@ -264,4 +269,61 @@ TEST(ReportOutput, SpreadsheetsHoldTheRowsOfTheRowsCommand) {
         runReport({q("--v2"), q("--packing-list"), q("987654"), q("--csv"), none});
     EXPECT_EQ(1, empty.exitCode);
     EXPECT_FALSE(QFile::exists(none));
+}
+
+// A FILE that is not a regular file is never replaced by one: a device or a
+// FIFO is written into as it is (a write that fails there fails the
+// command), a folder is refused.
+TEST(ReportOutput, SpecialFilesAreWrittenIntoOrRefusedNeverReplaced) {
+    QTemporaryDir dir;
+    const QStringList panel{q("--packing-list"), q("500")};
+    struct Output {
+        const char* option;
+        QByteArray starts; // what the written bytes begin with
+    };
+    const Output outputs[] = {
+        {"--csv", "\xEF\xBB\xBF"}, {"--xlsx", "PK"}, {"--pdf", "%PDF"}, {"--text", ""}};
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.option);
+        const QStringList with = panel + QStringList{q(o.option)};
+
+        const ProgramOutcome full = runReport(with + QStringList{q("/dev/full")});
+        EXPECT_EQ(1, full.exitCode);
+        EXPECT_TRUE(full.err.contains(q("Não foi possível gravar o arquivo \"/dev/full\"")))
+            << full.err.toStdString();
+        EXPECT_EQ(FileStatus(q("/dev/full")), FileKind::Other) << "the device is still there";
+
+        EXPECT_EQ(0, runReport(with + QStringList{q("/dev/null")}).exitCode);
+        EXPECT_EQ(FileStatus(q("/dev/null")), FileKind::Other);
+
+        const ProgramOutcome folder = runReport(with + QStringList{dir.path()});
+        EXPECT_EQ(1, folder.exitCode);
+        EXPECT_TRUE(folder.err.contains(q("é uma pasta"))) << folder.err.toStdString();
+        EXPECT_EQ(FileStatus(dir.path()), FileKind::Folder);
+
+        // A FIFO: the reader at its other end gets the whole output.
+        const QString fifo = dir.filePath(q("fila"));
+        QFile::remove(fifo);
+        ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile end(fifo);
+            if (end.open(QIODevice::ReadOnly))
+                received = end.readAll();
+        });
+        const ProgramOutcome piped = runReport(with + QStringList{fifo});
+        // A command that never opened the FIFO leaves the reader waiting:
+        // an opening from here lets it go (with nothing read).
+        const int release = ::open(EncodeFileName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (release >= 0)
+            ::close(release);
+        reader.join();
+        EXPECT_EQ(0, piped.exitCode) << piped.err.toStdString();
+        EXPECT_TRUE(received.startsWith(o.starts)) << received.left(16).toStdString();
+        EXPECT_GT(received.size(), 100);
+        EXPECT_EQ(FileStatus(fifo), FileKind::Other) << "the FIFO is still a FIFO";
+        QFile::remove(fifo);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << "no temporary file left beside it";
+    }
 }

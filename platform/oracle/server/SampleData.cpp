@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <optional>
 #include <string>
@@ -1211,6 +1212,16 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
     };
     SampleStats stats;
     try {
+        // The file holds password hashes and the suite's rows: its owner's
+        // alone from the first byte (SQLite would create it readable by all,
+        // and gives its journal the same mode).
+        const int fd =
+            ::open(temporaryBytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw Exception(
+                QStringLiteral("Cannot create %1: %2")
+                    .arg(nativePath(temporary), QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(fd);
         if (sqlite3_open_v2(temporaryBytes.constData(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)

@@ -90,6 +90,8 @@ public:
             storageError(db_, "step");
         return false;
     }
+    // Done with the rows: the statement lets go of the file.
+    void Reset() { sqlite3_reset(st_); }
     bool IsNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
     qint64 Int(int i) const { return sqlite3_column_int64(st_, i); }
     double Real(int i) const { return sqlite3_column_double(st_, i); }
@@ -118,6 +120,72 @@ const QString& decoyHash() {
     return hash;
 }
 
+// Oracle's default profile locks an account after 10 wrong passwords in a
+// row (FAILED_LOGIN_ATTEMPTS); the administrator unlocks it. The count lives
+// in a table of the dictionary that no user's statement reaches.
+constexpr int kFailedLogonAttempts = 10;
+const char* const kLogonFailures = "SYS.LOGON_FAILURES";
+
+// Counts a wrong password for a known user, locking the account at the
+// limit. Best effort: when the file cannot be written now (another session's
+// transaction) the logon is refused all the same.
+void countFailedLogon(sqlite3* db, const QString& user) {
+    if (!sqlite3_get_autocommit(db))
+        return;
+    const auto run = [db](const char* sql, const QString& bound = QString()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        const QByteArray utf8 = bound.toUtf8();
+        if (!bound.isEmpty())
+            sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    };
+    if (!run("BEGIN IMMEDIATE"))
+        return;
+    const bool done =
+        run("CREATE TABLE IF NOT EXISTS \"SYS.LOGON_FAILURES\" (USERNAME VARCHAR2(128) NOT NULL "
+            "PRIMARY KEY, FAILURES NUMBER(4) NOT NULL)") &&
+        run("INSERT INTO \"SYS.LOGON_FAILURES\" VALUES (?1, 1) ON CONFLICT (USERNAME) DO "
+            "UPDATE SET FAILURES = FAILURES + 1",
+            user) &&
+        run(QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = 'LOCKED' WHERE USERNAME "
+                           "= ?1 AND (SELECT FAILURES FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME "
+                           "= ?1) >= %1")
+                .arg(kFailedLogonAttempts)
+                .toUtf8()
+                .constData(),
+            user) &&
+        // Counted again from naught once the administrator unlocks it.
+        run(QStringLiteral("DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND FAILURES "
+                           ">= %1")
+                .arg(kFailedLogonAttempts)
+                .toUtf8()
+                .constData(),
+            user);
+    run(done ? "COMMIT" : "ROLLBACK");
+}
+
+// A good password ends the run of wrong ones.
+void clearFailedLogons(sqlite3* db, const QString& user) {
+    if (!tableExists(db, kLogonFailures) || !sqlite3_get_autocommit(db))
+        return;
+    Query failures(db, "SELECT 1 FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?");
+    failures.Bind(user);
+    if (!failures.Next())
+        return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        const QByteArray utf8 = user.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
 void logon(ora::SessionState& state, const QString& password) {
     sqlite3* db = state.db;
     // The first read of the file is where SQLite finds out that it is not a
@@ -144,10 +212,16 @@ void logon(ora::SessionState& state, const QString& password) {
     const bool known = q.Next() && !q.IsNull(0);
     const QString hash = known ? q.Text(0) : decoyHash();
     const bool matches = VerifyPassword(password, hash);
-    if (!known || !matches)
+    const bool open = known && q.Text(1) == QLatin1String("OPEN");
+    q.Reset();
+    if (!known || !matches) {
+        if (open)
+            countFailedLogon(db, state.user.toUpper());
         ora::RaiseOracleError(1017, QStringLiteral("invalid username/password; logon denied"));
-    if (q.Text(1) != QLatin1String("OPEN"))
+    }
+    if (!open)
         ora::RaiseOracleError(28000, QStringLiteral("The account is locked."));
+    clearFailedLogons(db, state.user.toUpper());
 
     CreateSessionObjects(db);
     state.user = state.user.toUpper();

@@ -136,10 +136,20 @@ void logon(sqlite3_context* context, int, sqlite3_value** argv) {
 
 void translate(sqlite3_context* context, int, sqlite3_value** argv) {
     withSession(context, false, [&](ServerSession& s) {
-        const std::shared_ptr<const ora::Translation> t =
-            s.dialect.Translate(textOf(argv[0]), typesOf(textOf(argv[1])));
+        // The client runs a query or a change as the SQLite text given here,
+        // right after this call and without another: the statement meets the
+        // session's rights and joins (or opens) the transaction now, as on the
+        // embedded road before each run. Everything else comes back through
+        // STANDIN$EXECUTE, which admits it there.
+        const QString sql = textOf(argv[0]);
+        const ora::ParamTypes types = typesOf(textOf(argv[1]));
+        std::shared_ptr<const ora::Translation> t = s.dialect.Translate(sql, types);
+        const bool direct =
+            t->kind == ora::Translation::Kind::Query || t->kind == ora::Translation::Kind::Dml;
+        if (direct)
+            s.dialect.BeforeRun(*t);
         QJsonObject answer;
-        if (t->kind == ora::Translation::Kind::Query || t->kind == ora::Translation::Kind::Dml) {
+        if (direct) {
             answer[QLatin1String("kind")] = t->kind == ora::Translation::Kind::Query
                                                 ? QLatin1String("query")
                                                 : QLatin1String("dml");
@@ -163,9 +173,8 @@ void execute(sqlite3_context* context, int argc, sqlite3_value** argv) {
     withSession(context, false, [&](ServerSession& s) {
         if (argc < 2 || argc % 2 != 0)
             ora::RaiseOracleError(909, QStringLiteral("invalid number of arguments"));
+        const QString sql = textOf(argv[0]);
         const ora::ParamTypes types = typesOf(textOf(argv[1]));
-        const std::shared_ptr<const ora::Translation> t =
-            s.dialect.Translate(textOf(argv[0]), types);
         ora::Binds binds;
         for (int i = 2; i + 1 < argc; i += 2) {
             const QString name = textOf(argv[i]).toUpper();
@@ -173,10 +182,8 @@ void execute(sqlite3_context* context, int argc, sqlite3_value** argv) {
         }
         sqlite3* db = s.dialect.Db();
         const sqlite3_int64 before = sqlite3_total_changes64(db);
-        if (t->kind == ora::Translation::Kind::Query || t->kind == ora::Translation::Kind::Dml)
-            s.dialect.Execute(t->sql, binds);
-        else
-            s.dialect.RunNative(*t, binds);
+        // Execute admits the statement (rights, transaction) before it runs it.
+        s.dialect.Execute(sql, binds, nullptr, nullptr);
         sqlite3_result_int64(context, sqlite3_total_changes64(db) - before);
     });
 }

@@ -73,9 +73,29 @@ void check(sqlite3* db, const QString& sql, const char* input) {
 
 } // namespace
 
+// Long chains (thousands of compound operands, nested subqueries, long
+// expressions) are longer than the inputs the fuzzer makes: an input that
+// starts with byte 1 is a shape, "\x01" N1 N2 head "\x02" part "\x02" tail,
+// standing for head, then part (N1 * 256 + N2) % 12000 times, then tail.
+QByteArray expandShape(const QByteArray& input) {
+    if (input.size() < 3 || input[0] != '\x01')
+        return input;
+    const int count =
+        ((static_cast<unsigned char>(input[1]) << 8) | static_cast<unsigned char>(input[2])) %
+        12000;
+    const QList<QByteArray> pieces = input.mid(3).split('\x02');
+    const QByteArray head = pieces.value(0), part = pieces.value(1), tail = pieces.value(2);
+    QByteArray out = head;
+    out.reserve(head.size() + part.size() * count + tail.size());
+    for (int i = 0; i < count; ++i)
+        out += part;
+    return out + tail;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        expandShape(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const QString text = QString::fromUtf8(bytes);
     try {
         auto t = world.dialect->Translate(text, {{QStringLiteral("A"), ora::OraType::Number},

@@ -1,0 +1,1 @@
+Xselect 1 a from dual minus (select 1 from dual union all select 1 from dual)

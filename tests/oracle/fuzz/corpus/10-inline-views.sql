@@ -1,0 +1,1 @@
+ˆselect count(*) from (select 1 from dual union all select 1 from dual)

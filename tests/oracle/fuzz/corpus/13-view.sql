@@ -1,0 +1,1 @@
+Ðcreate view korvu_ven.v_x as select 1 a from dual union all select 1 from dual
