@@ -256,8 +256,116 @@ bool sameText(const QString& a, const QString& b) {
 
 } // namespace
 
+namespace {
+
+// Where EXPLAIN PLAN leaves its lines for DBMS_XPLAN.DISPLAY: a table of the
+// session's own, as Oracle's PLAN_TABLE is the session's business.
+constexpr const char* kPlanOutputTable = "ORA$PLAN_OUTPUT";
+
+// EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO table] FOR statement: the
+// statement's offset, or -1 for any other text.
+qsizetype explainedStatement(const QString& sql) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*EXPLAIN\s+PLAN\s+(?:SET\s+STATEMENT_ID\s*=\s*'[^']*'\s*)?)"
+                       R"((?:INTO\s+[\w$#."]+\s+)?FOR\s+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.capturedEnd() : -1;
+}
+
+// SELECT * FROM TABLE(DBMS_XPLAN.DISPLAY), with or without the call's
+// parentheses and the schema.
+bool isPlanDisplay(const QString& sql) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+TABLE\s*\(\s*(?:SYS\s*\.\s*)?DBMS_XPLAN\s*\.)"
+                       R"(\s*DISPLAY\s*(?:\(\s*\))?\s*\)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+QString sqlText(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+void Dialect::ensurePlanTable() {
+    exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"%1\" (LINE NUMBER(9), "
+                        "PLAN_TABLE_OUTPUT VARCHAR2(4000))")
+             .arg(QLatin1String(kPlanOutputTable)));
+}
+
+std::shared_ptr<const Translation> Dialect::explainPlan(const QString& statement) {
+    std::shared_ptr<const Translation> inner = Translate(statement);
+    if (inner->kind != Translation::Kind::Query && inner->kind != Translation::Kind::Dml)
+        RaiseOracleError(900, QStringLiteral("invalid SQL statement"));
+    ensureRoutines(*inner);
+    QStringList lines{QStringLiteral("Statement as SQLite runs it:")};
+    for (const QString& l : inner->sql.split(QLatin1Char('\n')))
+        lines << QStringLiteral("  ") + l;
+    lines << QString() << QStringLiteral("Plan:");
+    // SQLite's plan as its own console draws it: each step under its parent.
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + inner->sql).toUtf8();
+    const int rc =
+        sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw LastError(rc);
+    }
+    QHash<int, int> depth;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(st, 0);
+        const int parent = sqlite3_column_int(st, 1);
+        const int d = depth.value(parent, 0) + 1;
+        depth.insert(id, d);
+        lines << QString(2 * d, QLatin1Char(' ')) +
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    }
+    sqlite3_finalize(st);
+
+    ensurePlanTable();
+    auto t = std::make_shared<Translation>();
+    t->kind = Translation::Kind::Block;
+    // Explaining needs the rights that running needs.
+    t->access = inner->access;
+    const QString table = QStringLiteral("temp.\"%1\"").arg(QLatin1String(kPlanOutputTable));
+    Translation::Step clear;
+    clear.sql = QStringLiteral("DELETE FROM ") + table;
+    t->steps.push_back(clear);
+    QStringList rows;
+    for (int i = 0; i < lines.size(); ++i)
+        rows << QStringLiteral("(%1, %2)").arg(i + 1).arg(sqlText(lines[i]));
+    Translation::Step fill;
+    fill.sql =
+        QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, rows.join(QStringLiteral(", ")));
+    t->steps.push_back(fill);
+    return t;
+}
+
+std::shared_ptr<const Translation> Dialect::planDisplay() {
+    ensurePlanTable();
+    auto t = std::make_shared<Translation>();
+    t->kind = Translation::Kind::Query;
+    t->sql = QStringLiteral(
+                 "SELECT PLAN_TABLE_OUTPUT FROM (SELECT LINE, PLAN_TABLE_OUTPUT FROM temp.\"%1\" "
+                 "UNION ALL SELECT 0, 'Error: cannot fetch last explain plan from PLAN_TABLE' "
+                 "WHERE NOT EXISTS (SELECT 1 FROM temp.\"%1\")) ORDER BY LINE")
+                 .arg(QLatin1String(kPlanOutputTable));
+    t->columns.push_back({QStringLiteral("PLAN_TABLE_OUTPUT"), OraType::Text});
+    return t;
+}
+
 std::shared_ptr<const Translation> Dialect::Translate(const QString& sql,
                                                       const ParamTypes& params) {
+    // The plan of a statement and its display are the session's, made anew
+    // each time (never kept with the translations).
+    if (const qsizetype at = explainedStatement(sql); at >= 0)
+        return explainPlan(sql.mid(at));
+    if (isPlanDisplay(sql))
+        return planDisplay();
     // Reading the schema version locks the file for a moment: a statement
     // translated before is reused without looking for a second; anything new
     // looks first.

@@ -4,7 +4,9 @@
 // server's routines installed on it, the session state, translation of Oracle
 // SQL (cached per statement text and parameter types), and the statements that
 // are not a single SQLite statement (anonymous blocks, SET ROLE, ALTER SESSION,
-// COMMIT/ROLLBACK, CREATE VIEW with its column types).
+// COMMIT/ROLLBACK, CREATE VIEW with its column types, EXPLAIN PLAN FOR and
+// SELECT * FROM TABLE(DBMS_XPLAN.DISPLAY), which shows the statement as SQLite
+// runs it and SQLite's plan for it).
 //
 //     sqlite3* db = ...;                       // opened by the caller
 //     ora::Dialect dialect(db);
@@ -119,6 +121,12 @@ public:
 
 private:
     void ensureRoutines(const Translation& t);
+    // EXPLAIN PLAN FOR and SELECT * FROM TABLE(DBMS_XPLAN.DISPLAY): the
+    // translated statement and SQLite's plan for it, as lines of a table of
+    // the session's own.
+    std::shared_ptr<const Translation> explainPlan(const QString& statement);
+    std::shared_ptr<const Translation> planDisplay();
+    void ensurePlanTable();
     void runSteps(const Translation& t, const Binds& binds);
     // A view's definition: what every session that reads the view can run.
     void checkViewDefinition(const Translation& t);

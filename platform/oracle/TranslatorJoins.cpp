@@ -64,9 +64,126 @@ void Translator::outerJoinConjunct(Expr* e, const TranslatedExpr& t, const Conju
         src.onPos = e->pos;
     src.outer = true;
     src.on << t.sql;
+    src.onConds.push_back(e);
     for (int r : info.refs)
         if (r != target)
             src.drivers.insert(r);
+}
+
+// Outer joins that the WHERE clause undoes, as Oracle's optimiser finds them:
+// a table outer-joined with (+) whose NULL row a plain condition rejects keeps
+// no row an inner join would not, so it is joined as an inner table, its join
+// conditions filtering like any other condition, and the plan may start from
+// its indexes (a day's labels found through the label dates' index rather
+// than every box of the company). Those conditions may in turn reject the
+// NULL row of a table it was outer-joined to.
+void Translator::innerJoinWhereNullRejected(Scope& scope, std::vector<Expr*> conds,
+                                            QStringList& where) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Source& s : scope.sources) {
+            if (!s.outer)
+                continue;
+            const QString prefix = quote(s.emitAlias) + QLatin1Char('.');
+            if (std::none_of(conds.begin(), conds.end(),
+                             [&](const Expr* e) { return rejectsNullRow(e, prefix); }))
+                continue;
+            s.outer = false;
+            where << s.on;
+            s.on.clear();
+            s.drivers.clear();
+            conds.insert(conds.end(), s.onConds.begin(), s.onConds.end());
+            changed = true;
+        }
+    }
+}
+
+// Whether an expression is NULL whenever every column of one table is: the
+// columns of that table (their translated text begins with `prefix`, the
+// table's quoted alias and a dot), and what Oracle computes from them with
+// arithmetic, concatenation of nothing else, or a built-in that gives NULL
+// for a NULL first argument.
+bool nullWithTable(const Expr* e, const QString& prefix) {
+    if (!e)
+        return false;
+    switch (e->kind) {
+    case EK::Name:
+        return e->isColumn && e->sql.startsWith(prefix);
+    case EK::Neg:
+    case EK::Pos:
+    case EK::Cast:
+    case EK::Extract:
+    case EK::Trim:
+        return !e->args.empty() && nullWithTable(e->args[0], prefix);
+    case EK::Arith:
+        for (const Expr* a : e->args)
+            if (nullWithTable(a, prefix))
+                return true;
+        return false;
+    case EK::Concat:
+        // Oracle reads a NULL operand of || as empty text.
+        for (const Expr* a : e->args)
+            if (!nullWithTable(a, prefix))
+                return false;
+        return !e->args.empty();
+    case EK::Call: {
+        if (e->over || e->args.empty() || e->name.parts.size() != 1 || e->name.quoted[0])
+            return false;
+        static const QSet<QString> strict = {
+            QStringLiteral("ABS"),       QStringLiteral("ADD_MONTHS"), QStringLiteral("CEIL"),
+            QStringLiteral("FLOOR"),     QStringLiteral("INSTR"),      QStringLiteral("LAST_DAY"),
+            QStringLiteral("LENGTH"),    QStringLiteral("LOWER"),      QStringLiteral("LPAD"),
+            QStringLiteral("LTRIM"),     QStringLiteral("MOD"),        QStringLiteral("ROUND"),
+            QStringLiteral("RPAD"),      QStringLiteral("RTRIM"),      QStringLiteral("SIGN"),
+            QStringLiteral("SUBSTR"),    QStringLiteral("TO_CHAR"),    QStringLiteral("TO_DATE"),
+            QStringLiteral("TO_NUMBER"), QStringLiteral("TRUNC"),      QStringLiteral("UPPER")};
+        return strict.contains(e->name.parts[0]) && nullWithTable(e->args[0], prefix);
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether a condition can never be true on the row an outer join adds for a
+// table without a match (every column of that table NULL): then the outer
+// join keeps no more rows than an inner join would, which is how Oracle's
+// optimiser turns it into one.
+bool rejectsNullRow(const Expr* e, const QString& prefix) {
+    if (!e)
+        return false;
+    switch (e->kind) {
+    case EK::And:
+        for (const Expr* a : e->args)
+            if (rejectsNullRow(a, prefix))
+                return true;
+        return false;
+    case EK::Or:
+        for (const Expr* a : e->args)
+            if (!rejectsNullRow(a, prefix))
+                return false;
+        return !e->args.empty();
+    case EK::Compare:
+        return nullWithTable(e->args[0], prefix) || nullWithTable(e->args[1], prefix);
+    case EK::Between:
+        // x NOT BETWEEN a AND b is x < a OR x > b: a NULL bound leaves the other.
+        if (e->negated)
+            return nullWithTable(e->args[0], prefix);
+        for (const Expr* a : e->args)
+            if (nullWithTable(a, prefix))
+                return true;
+        return false;
+    case EK::Like:
+        return nullWithTable(e->args[0], prefix) || nullWithTable(e->args[1], prefix);
+    case EK::InList:
+        return nullWithTable(e->args[0], prefix);
+    case EK::InQuery:
+        // NULL NOT IN (an empty subquery) is true.
+        return !e->negated && nullWithTable(e->args[0], prefix);
+    case EK::IsNull:
+        return e->negated && nullWithTable(e->args[0], prefix);
+    default:
+        return false;
+    }
 }
 
 Source Translator::source(FromItem* f) {

@@ -258,12 +258,13 @@ Translator::SelectOut Translator::block(QueryBlock* b, Scope* outer, bool top,
 }
 
 // WHERE: its conjuncts; a ROWNUM bound becomes the block's LIMIT, a conjunct
-// with (+) the ON condition of its outer join.
+// with (+) the ON condition of its outer join, unless the other conjuncts
+// undo that outer join.
 void Translator::whereClause(QueryBlock* b, Scope& scope, bool ansi, QStringList& where,
                              QString& limit) {
     if (!b->where)
         return;
-    std::vector<Expr*> conjuncts;
+    std::vector<Expr*> conjuncts, plain;
     flattenAnd(b->where, conjuncts);
     for (Expr* e : conjuncts) {
         if (rownumLimit(e, scope, limit))
@@ -273,11 +274,15 @@ void Translator::whereClause(QueryBlock* b, Scope& scope, bool ansi, QStringList
         c.scope = &scope;
         c.conj = &info;
         const TranslatedExpr t = condition(e, c);
-        if (info.marked.empty())
+        if (info.marked.empty()) {
             where << t.sql;
-        else
+            plain.push_back(e);
+        } else {
             outerJoinConjunct(e, t, info, scope, ansi);
+        }
     }
+    if (!ansi)
+        innerJoinWhereNullRejected(scope, std::move(plain), where);
 }
 
 std::vector<Translator::BlockItem> Translator::selectList(QueryBlock* b, Scope& scope) {

@@ -120,6 +120,7 @@ struct Source {
     std::vector<Column> cols;
     bool outer = false;
     QStringList on;
+    std::vector<Expr*> onConds; // the WHERE conjuncts that outer-join it with (+)
     std::set<int> drivers;
     int onPos = 0;
 };
@@ -152,6 +153,12 @@ struct ExprContext {
 };
 
 bool isCondition(EK k);
+
+// Whether an expression is NULL whenever every column of one table is (its
+// columns' translated text begins with prefix: the table's quoted alias and a
+// dot), and whether a condition is then never true: see TranslatorJoins.cpp.
+bool nullWithTable(const Expr* e, const QString& prefix);
+bool rejectsNullRow(const Expr* e, const QString& prefix);
 
 QString quote(const QString& name);
 
@@ -284,6 +291,8 @@ private:
     Source source(FromItem* f);
     QString joinedTableByTable(Scope& scope, const Source& s);
     QString fromClause(Scope& scope, const QStringList& joinSql, bool ansi, QStringList& where);
+    static void innerJoinWhereNullRejected(Scope& scope, std::vector<Expr*> conds,
+                                           QStringList& where);
 
     // TranslatorExpressions.cpp: the expression dispatch, conditions, names, CASE, CAST and scalar
     // subqueries.

@@ -271,4 +271,95 @@ TEST_F(OuterJoinedViews, SameRowsAsTheViewBuiltWhole) {
     }
 }
 
+// A WHERE condition that no row of NULLs passes undoes the outer join, as
+// Oracle's optimiser finds: the table is joined as an inner one (so the plan
+// may start from its indexes) and the rows stay those of the outer join.
+struct NullRowCase {
+    const char* where;
+    bool inner; // the condition rejects the lot's NULL row
+    std::vector<const char*> rows;
+};
+
+TEST_F(OuterJoins, WhereConditionRejectingTheNullRowMakesAnInnerJoin) {
+    // Box 102 has no lot; lot 1000 (box 100) has no SIF, 1001 (box 101) SIF 45,
+    // 1003 (box 103) neither dates nor codes.
+    const NullRowCase cases[] = {
+        {"LE.CODIGO_SIF = 45", true, {"101|1001"}},
+        {"LE.DATA_ABATE BETWEEN DATE '2024-03-01' AND DATE '2024-03-31'", true, {"101|1001"}},
+        {"LE.CODIGO_SIF NOT BETWEEN 1 AND 10", true, {"101|1001"}},
+        {"LE.CODIGO_SIF + 1 > 0", true, {"101|1001"}},
+        {"TO_CHAR(LE.DATA_VALIDADE, 'YYYY') = '2024'", true, {"100|1000", "101|1001"}},
+        {"LE.ID_LOTE_ENTRADA IN (1000, 1003)", true, {"100|1000", "103|1003"}},
+        {"LE.ID_LOTE_ENTRADA IS NOT NULL", true, {"100|1000", "101|1001", "103|1003"}},
+        {"(LE.CODIGO_SIF = 45 OR LE.ID_ITEM_TABELA_PCP = 9000)", true, {"100|1000", "101|1001"}},
+        {"LE.ID_LOTE_ENTRADA LIKE '100%'", true, {"100|1000", "101|1001", "103|1003"}},
+        // Conditions that the NULL row passes keep the outer join.
+        {"LE.ID_LOTE_ENTRADA IS NULL", false, {"102|-"}},
+        {"NVL(LE.CODIGO_SIF, 0) = 0", false, {"100|1000", "102|-", "103|1003"}},
+        {"DECODE(LE.ID_LOTE_ENTRADA, NULL, 1, 0) = 1", false, {"102|-"}},
+        {"'x' || LE.ID_LOTE_ENTRADA = 'x'", false, {"102|-"}},
+        {"(LE.CODIGO_SIF = 45 OR IPL.ID_ITEM_PEDIDO_LOTE = 102)", false, {"101|1001", "102|-"}},
+        {"LE.ID_LOTE_ENTRADA NOT IN (SELECT ID_LOTE_ENTRADA FROM KORVU_PCP.LOTE_ENTRADA "
+         "WHERE CODIGO_SIF = 0)",
+         false,
+         {"100|1000", "101|1001", "102|-", "103|1003"}},
+        {"EXISTS (SELECT 1 FROM DUAL WHERE LE.CODIGO_SIF = 45)", false, {"101|1001"}},
+    };
+    Raw(QStringLiteral("CREATE INDEX LE_SIF ON \"KORVU_PCP.LOTE_ENTRADA\"(CODIGO_SIF)"));
+    for (const NullRowCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString sql = QStringLiteral(R"(
+            SELECT IPL.ID_ITEM_PEDIDO_LOTE, LE.ID_LOTE_ENTRADA
+              FROM KORVU_VEN.ITEM_PEDIDO_LOTE IPL, KORVU_PCP.LOTE_ENTRADA LE
+             WHERE IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE(+)
+               AND %1
+             ORDER BY 1)")
+                                .arg(QString::fromUtf8(c.where));
+        QStringList expected;
+        for (const char* row : c.rows)
+            expected << QString::fromUtf8(row);
+        EXPECT_EQ(Lines(Run(sql)), expected);
+        EXPECT_EQ(!Translated(sql).contains(QStringLiteral("LEFT JOIN")), c.inner)
+            << Translated(sql).toStdString();
+    }
+    // Inner, the lot table can lead: its index finds the one lot.
+    Run(QStringLiteral(
+        "EXPLAIN PLAN FOR SELECT IPL.ID_ITEM_PEDIDO_LOTE FROM "
+        "KORVU_VEN.ITEM_PEDIDO_LOTE IPL, KORVU_PCP.LOTE_ENTRADA LE WHERE "
+        "IPL.ID_ITEM_PEDIDO_LOTE = LE.ID_ITEM_PEDIDO_LOTE(+) AND LE.CODIGO_SIF = 45"));
+    QStringList plan;
+    for (const auto& row : Run(QStringLiteral("SELECT * FROM TABLE(DBMS_XPLAN.DISPLAY)")).rows)
+        plan << row.at(0).toString().trimmed();
+    const qsizetype start = plan.indexOf(QStringLiteral("Plan:"));
+    ASSERT_GE(start, 0);
+    EXPECT_TRUE(plan.value(start + 1).contains(QStringLiteral("USING INDEX LE_SIF")))
+        << plan.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OuterJoins, UndoneOuterJoinUndoesTheOneItHangsOn) {
+    // The driver's name rejects a missing driver, whose join to the packing
+    // list then rejects a missing packing list: both joins become inner.
+    const QString sql = QStringLiteral(R"(
+        SELECT PED.SEQUENCIAL_PEDIDO, ROM.PLACA_VEICULO, FUN.NOME
+          FROM KORVU_RH.FUNCIONARIO FUN, KORVU_VEN.ROMANEIO ROM, KORVU_VEN.PEDIDO PED
+         WHERE PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+)
+           AND ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO(+)
+           AND FUN.NOME LIKE 'João%'
+         ORDER BY 1)");
+    EXPECT_EQ(Lines(Run(sql)), QStringList{QStringLiteral("10|ABC1234|João Motorista")});
+    EXPECT_FALSE(Translated(sql).contains(QStringLiteral("LEFT JOIN")))
+        << Translated(sql).toStdString();
+    // A condition on the packing list alone leaves the driver outer-joined.
+    const QString plate = QStringLiteral(R"(
+        SELECT PED.SEQUENCIAL_PEDIDO, ROM.PLACA_VEICULO, FUN.NOME
+          FROM KORVU_RH.FUNCIONARIO FUN, KORVU_VEN.ROMANEIO ROM, KORVU_VEN.PEDIDO PED
+         WHERE PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+)
+           AND ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO(+)
+           AND ROM.PLACA_VEICULO = 'XYZ9876'
+         ORDER BY 1)");
+    EXPECT_EQ(Lines(Run(plate)), QStringList{QStringLiteral("11|XYZ9876|-")});
+    EXPECT_EQ(Translated(plate).count(QStringLiteral("LEFT JOIN")), 1)
+        << Translated(plate).toStdString();
+}
+
 } // namespace

@@ -248,4 +248,71 @@ TEST(Script, ASingleStatementLosesItsSemicolonButABlockKeepsItsEnd) {
               "BEGIN KORVU.SET_NLS_PARAMETERS; END;");
 }
 
+// EXPLAIN PLAN FOR keeps the statement as SQLite runs it and SQLite's plan
+// for the session; DBMS_XPLAN.DISPLAY lists them.
+class ExplainPlan : public SuiteTest {
+protected:
+    QStringList Display(const char* call = "SELECT * FROM TABLE(DBMS_XPLAN.DISPLAY)") {
+        const auto r = Run(QLatin1String(call));
+        EXPECT_EQ(r.columns.size(), 1u);
+        EXPECT_EQ(r.columns.at(0).name, "PLAN_TABLE_OUTPUT");
+        QStringList lines;
+        for (const auto& row : r.rows)
+            lines << row.at(0).toString();
+        return lines;
+    }
+};
+
+TEST_F(ExplainPlan, ShowsTheTranslatedStatementAndItsPlan) {
+    Raw(QStringLiteral("CREATE INDEX PED_ROM ON \"KORVU_VEN.PEDIDO\"(SEQUENCIAL_ROMANEIO)"));
+    Run(QStringLiteral("explain plan set statement_id = 'x' for\n"
+                       "SELECT PED.SEQUENCIAL_PEDIDO, ROM.PLACA_VEICULO\n"
+                       "  FROM KORVU_VEN.PEDIDO PED, KORVU_VEN.ROMANEIO ROM\n"
+                       " WHERE PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO(+)\n"
+                       "   AND PED.SEQUENCIAL_ROMANEIO = :ROM"));
+    const QStringList lines = Display();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.first(), "Statement as SQLite runs it:");
+    // The (+) became SQLite's LEFT JOIN, and the plan finds the orders by the index.
+    EXPECT_TRUE(lines.filter(QStringLiteral("LEFT JOIN \"KORVU_VEN.ROMANEIO\"")).size() == 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    const qsizetype plan = lines.indexOf(QStringLiteral("Plan:"));
+    ASSERT_GT(plan, 0);
+    EXPECT_TRUE(lines.mid(plan).filter(QStringLiteral("USING INDEX PED_ROM")).size() == 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    // Every spelling of the display reads the same lines.
+    EXPECT_EQ(Display("select * from table( sys.dbms_xplan.display() );"), lines);
+}
+
+TEST_F(ExplainPlan, ExplainingRunsNothingAndTheLastPlanReplacesTheOne) {
+    EXPECT_EQ(Display(), QStringList{"Error: cannot fetch last explain plan from PLAN_TABLE"});
+    Run(QStringLiteral("EXPLAIN PLAN FOR DELETE FROM KORVU_VEN.PEDIDO"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM KORVU_VEN.PEDIDO")).toInt(), 3);
+    const QStringList deleting = Display();
+    EXPECT_TRUE(deleting.filter(QStringLiteral("DELETE FROM")).size() == 1);
+    Run(QStringLiteral("EXPLAIN PLAN FOR SELECT NOME FROM KORVU_RH.FUNCIONARIO"));
+    const QStringList selecting = Display();
+    EXPECT_TRUE(selecting.filter(QStringLiteral("DELETE FROM")).isEmpty());
+    EXPECT_TRUE(selecting.filter(QStringLiteral("SCAN")).size() == 1);
+}
+
+TEST_F(ExplainPlan, StatementsOracleWouldRefuseFailAsThey) {
+    const struct {
+        const char* sql;
+        int code;
+    } cases[] = {
+        {"EXPLAIN PLAN FOR SELECT * FROM KORVU_VEN.NAO_EXISTE", 942},
+        {"EXPLAIN PLAN FOR SELECT NAO_EXISTE FROM KORVU_VEN.PEDIDO", 904},
+        {"EXPLAIN PLAN FOR COMMIT", 900},
+    };
+    for (const auto& c : cases) {
+        try {
+            Run(QLatin1String(c.sql));
+            ADD_FAILURE() << c.sql << ": no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << c.sql << ": " << e.Message().toStdString();
+        }
+    }
+}
+
 } // namespace
