@@ -63,16 +63,6 @@ QString tituloDoTipo(int tipo) {
                      : QStringLiteral("Conferência de Expedição - Sintético");
 }
 
-// A component of the version's form definition, found by its name.
-template <class T>
-void componente(QWidget* corpo, T*& campo, const char* nome, bool opcional = false) {
-    campo = corpo->findChild<T*>(QString::fromLatin1(nome));
-    if (!campo && !opcional)
-        throw Exception(QStringLiteral("A definição da janela \"Relatório de Expedição\" não tem "
-                                       "o componente %1.")
-                            .arg(QString::fromLatin1(nome)));
-}
-
 // F3, whatever the modifier keys, clicks the field's search button.
 void pesquisaComF3(int Key, ui::TSpeedButton* botao) {
     if (Key == Qt::Key_F3)
@@ -107,115 +97,137 @@ TCF_RExpedicao::TCF_RExpedicao(Versao versao, QWidget* parent)
 
 TCF_RExpedicao::~TCF_RExpedicao() = default;
 
-void TCF_RExpedicao::VinculaComponentes() {
-    QWidget* corpo = ClientArea();
-#define COMPONENTE(nome) componente(corpo, nome, #nome)
-    COMPONENTE(Label9);
-    COMPONENTE(DBLookupComboBox1);
-    COMPONENTE(cbRegiao);
-    COMPONENTE(nEdit6);
-    COMPONENTE(B_Regiao);
-    COMPONENTE(Label10);
-    COMPONENTE(cbRomaneio);
-    COMPONENTE(nEdit1);
-    COMPONENTE(B_Romaneio);
-    COMPONENTE(Label1);
-    COMPONENTE(cbPedido);
-    COMPONENTE(nEdit2);
-    COMPONENTE(B_Pedido);
-    COMPONENTE(Label2);
-    COMPONENTE(cbAgente);
-    COMPONENTE(nEdit5);
-    COMPONENTE(B_Agente);
-    COMPONENTE(Label8);
-    COMPONENTE(cbCliente);
-    COMPONENTE(nEdit4);
-    COMPONENTE(B_Cliente);
-    COMPONENTE(Label6);
-    COMPONENTE(cbProduto);
-    COMPONENTE(nEdit3);
-    COMPONENTE(B_Produto);
-    COMPONENTE(Label3);
-    COMPONENTE(cbLinhas);
-    COMPONENTE(sEdit1);
-    COMPONENTE(B_Linhas);
-    COMPONENTE(cbCaixa);
-    COMPONENTE(sEdit4);
-    COMPONENTE(cbOp);
-    COMPONENTE(nEdit7);
-    COMPONENTE(b_Op);
-    COMPONENTE(Label12);
-    COMPONENTE(cbProducao);
-    COMPONENTE(AdrockDateTimeEdit1);
-    COMPONENTE(Label5);
-    COMPONENTE(AdrockDateTimeEdit2);
-    COMPONENTE(CbEtiqueta);
-    COMPONENTE(cxDateEtiquetaInicial);
-    COMPONENTE(Label11);
-    COMPONENTE(cxDateEtiquetaFinal);
-    COMPONENTE(cbMovimento);
-    COMPONENTE(AdrockDateTimeEdit3);
-    COMPONENTE(Label4);
-    COMPONENTE(AdrockDateTimeEdit4);
-    COMPONENTE(cbFaturamento);
-    COMPONENTE(AdrockDateTimeEdit5);
-    COMPONENTE(Label7);
-    COMPONENTE(AdrockDateTimeEdit6);
-    COMPONENTE(cbUnidadeFabril);
-    COMPONENTE(sEdit2);
-    COMPONENTE(CheckBox1);
-    COMPONENTE(cbCodRastreabilidade);
-    COMPONENTE(rgTipoImpressaoNovo);
-    COMPONENTE(rdgQuebra);
-    COMPONENTE(pnlBottom);
-    COMPONENTE(Label13);
-    COMPONENTE(EdtNomeRelatorio);
-#undef COMPONENTE
-    const bool v1 = versao_ == Versao::V1;
-    componente(corpo, Label14, "Label14", !v1);
-    componente(corpo, cxColuna, "cxColuna", !v1);
-
-    // In the panel's order; HabilitaFiltros walks it.
+void TCF_RExpedicao::PreparaComponentes() {
+    using T = TCF_RExpedicao;
+    // In the panel's order; HabilitaFiltros walks it, and each filter's
+    // controls get their handlers from it.
     filtros_ = {
-        {cbRegiao, {nEdit6}, B_Regiao, Label10},
-        {cbRomaneio, {nEdit1}, B_Romaneio, Label1},
-        {cbPedido, {nEdit2}, B_Pedido, Label2},
-        {cbAgente, {nEdit5}, B_Agente, Label8},
-        {cbCliente, {nEdit4}, B_Cliente, Label6},
-        {cbProduto, {nEdit3}, B_Produto, Label3},
-        {cbLinhas, {sEdit1}, B_Linhas, nullptr},
-        {cbCaixa, {sEdit4}, nullptr, nullptr},
-        {cbProducao, {AdrockDateTimeEdit1, AdrockDateTimeEdit2}, nullptr, nullptr},
-        {CbEtiqueta, {cxDateEtiquetaInicial, cxDateEtiquetaFinal}, nullptr, nullptr},
-        {cbMovimento, {AdrockDateTimeEdit3, AdrockDateTimeEdit4}, nullptr, nullptr},
-        {cbFaturamento, {AdrockDateTimeEdit5, AdrockDateTimeEdit6}, nullptr, nullptr},
-        {cbUnidadeFabril, {sEdit2}, nullptr, nullptr},
-        {cbOp, {nEdit7}, b_Op, Label12},
+        {cbRegiao,
+         {nEdit6},
+         B_Regiao,
+         Label10,
+         &T::cbRegiaoClick,
+         {&nEdit6->OnExit, &T::nEdit6Exit},
+         {&nEdit6->OnKeyDown, &T::nEdit6KeyDown},
+         &T::B_RegiaoClick},
+        {cbRomaneio,
+         {nEdit1},
+         B_Romaneio,
+         Label1,
+         &T::cbRomaneioClick,
+         {&nEdit1->OnExit, &T::nEdit1Exit},
+         {&nEdit1->OnKeyDown, &T::nEdit1KeyDown},
+         &T::B_RomaneioClick},
+        {cbPedido,
+         {nEdit2},
+         B_Pedido,
+         Label2,
+         &T::cbRomaneioClick,
+         {&nEdit2->OnExit, &T::nEdit2Exit},
+         {&nEdit2->OnKeyDown, &T::nEdit2KyDown},
+         &T::B_PedidoClick},
+        {cbAgente,
+         {nEdit5},
+         B_Agente,
+         Label8,
+         &T::cbAgenteClick,
+         {&nEdit5->OnExit, &T::nEdit5Exit},
+         {&nEdit5->OnKeyDown, &T::nEdit5KeyDown},
+         &T::B_AgenteClick},
+        {cbCliente,
+         {nEdit4},
+         B_Cliente,
+         Label6,
+         &T::cbRomaneioClick,
+         {&nEdit4->OnExit, &T::nEdit4Exit},
+         {&nEdit4->OnKeyDown, &T::nEdit4KeyDown},
+         &T::B_ClienteClick},
+        {cbProduto,
+         {nEdit3},
+         B_Produto,
+         Label3,
+         &T::cbRomaneioClick,
+         {&nEdit3->OnExit, &T::nEdit3Exit},
+         {&nEdit3->OnKeyDown, &T::nEdit3KeyDown},
+         &T::B_ProdutoClick},
+        {cbLinhas,
+         {sEdit1},
+         B_Linhas,
+         nullptr,
+         &T::cbRomaneioClick,
+         {},
+         {&sEdit1->OnKeyDown, &T::sEdit1KeyDown},
+         &T::B_LinhasClick},
+        {cbCaixa, {sEdit4}, nullptr, nullptr, &T::cbRomaneioClick, {}, {}, nullptr},
+        {cbProducao,
+         {AdrockDateTimeEdit1, AdrockDateTimeEdit2},
+         nullptr,
+         nullptr,
+         &T::cbRomaneioClick,
+         {},
+         {},
+         nullptr},
+        {CbEtiqueta,
+         {cxDateEtiquetaInicial, cxDateEtiquetaFinal},
+         nullptr,
+         nullptr,
+         &T::cbRomaneioClick,
+         {},
+         {},
+         nullptr},
+        {cbMovimento,
+         {AdrockDateTimeEdit3, AdrockDateTimeEdit4},
+         nullptr,
+         nullptr,
+         &T::cbRomaneioClick,
+         {},
+         {},
+         nullptr},
+        {cbFaturamento,
+         {AdrockDateTimeEdit5, AdrockDateTimeEdit6},
+         nullptr,
+         nullptr,
+         &T::cbRomaneioClick,
+         {},
+         {},
+         nullptr},
+        {cbUnidadeFabril, {sEdit2}, nullptr, nullptr, &T::cbRomaneioClick, {}, {}, nullptr},
+        {cbOp,
+         {nEdit7},
+         b_Op,
+         Label12,
+         &T::cbOpClick,
+         {&nEdit7->OnExit, &T::nEdit7Exit},
+         {&nEdit7->OnKeyDown, &T::nEdit7KeyDown},
+         &T::b_OpClick},
     };
 
     // The design state the definition does not hold: code fields without
     // decimals, right-aligned, without separators; name labels in bold navy;
     // search buttons with their picture only.
-    for (TNumEdit* campo : {nEdit1, nEdit2, nEdit3, nEdit4, nEdit5, nEdit6, nEdit7}) {
-        campo->SetDecimals(0);
-        campo->SetAlignment(TAlignment::taRightJustify);
-        campo->SetShowSeparator(false);
-        campo->SetValue(0);
-    }
-    for (QLabel* rotulo : {Label10, Label1, Label2, Label8, Label6, Label3, Label12}) {
-        QFont font = rotulo->font();
-        font.setBold(true);
-        rotulo->setFont(font);
-        QPalette palette = rotulo->palette();
-        palette.setColor(QPalette::WindowText, kNavy);
-        rotulo->setPalette(palette);
-        rotulo->clear();
-    }
-    for (ui::TSpeedButton* botao :
-         {B_Regiao, B_Romaneio, B_Pedido, B_Agente, B_Cliente, B_Produto, B_Linhas, b_Op}) {
-        botao->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        botao->setIcon(glyphs::Search());
-        botao->setIconSize(QSize(14, 14));
+    for (const Filtro& filtro : filtros_) {
+        for (QWidget* valor : filtro.valores) {
+            if (auto* campo = qobject_cast<TNumEdit*>(valor)) {
+                campo->SetDecimals(0);
+                campo->SetAlignment(TAlignment::taRightJustify);
+                campo->SetShowSeparator(false);
+                campo->SetValue(0);
+            }
+        }
+        if (QLabel* rotulo = filtro.nome) {
+            QFont font = rotulo->font();
+            font.setBold(true);
+            rotulo->setFont(font);
+            QPalette palette = rotulo->palette();
+            palette.setColor(QPalette::WindowText, kNavy);
+            rotulo->setPalette(palette);
+            rotulo->clear();
+        }
+        if (ui::TSpeedButton* botao = filtro.botao) {
+            botao->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            botao->setIcon(glyphs::Search());
+            botao->setIconSize(QSize(14, 14));
+        }
     }
     rdgQuebra->setVisible(rgTipoImpressaoNovo->ItemIndex() == 1);
     DBLookupComboBox1->SetListSource(DS_Empresa);
@@ -223,41 +235,18 @@ void TCF_RExpedicao::VinculaComponentes() {
     // Handlers. "&Visualiza" runs the print handler too; "&Imprime" reaches it
     // through the base's binding by name.
     B_Visualiza->OnClick = ui::Method(this, &TCF_RExpedicao::B_ImprimeClick);
-    auto clique = [this](QCheckBox* marca, void (TCF_RExpedicao::*handler)(QObject*)) {
-        ui::Connect(marca, &QCheckBox::clicked, this,
-                    [this, marca, handler](bool) { (this->*handler)(marca); });
-    };
-    for (QCheckBox* marca : {cbRomaneio, cbPedido, cbProduto, cbProducao, cbCaixa, cbMovimento,
-                             cbCliente, cbLinhas, cbFaturamento, cbUnidadeFabril, CbEtiqueta})
-        clique(marca, &TCF_RExpedicao::cbRomaneioClick);
-    clique(cbAgente, &TCF_RExpedicao::cbAgenteClick);
-    clique(cbRegiao, &TCF_RExpedicao::cbRegiaoClick);
-    clique(cbOp, &TCF_RExpedicao::cbOpClick);
-
-    nEdit1->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit1Exit);
-    nEdit2->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit2Exit);
-    nEdit3->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit3Exit);
-    nEdit4->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit4Exit);
-    nEdit5->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit5Exit);
-    nEdit6->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit6Exit);
-    nEdit7->OnExit = ui::Method(this, &TCF_RExpedicao::nEdit7Exit);
-    nEdit1->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit1KeyDown);
-    nEdit2->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit2KyDown);
-    nEdit3->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit3KeyDown);
-    nEdit4->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit4KeyDown);
-    nEdit5->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit5KeyDown);
-    nEdit6->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit6KeyDown);
-    nEdit7->OnKeyDown = ui::Method(this, &TCF_RExpedicao::nEdit7KeyDown);
-    sEdit1->OnKeyDown = ui::Method(this, &TCF_RExpedicao::sEdit1KeyDown);
-
-    B_Romaneio->OnClick = ui::Method(this, &TCF_RExpedicao::B_RomaneioClick);
-    B_Pedido->OnClick = ui::Method(this, &TCF_RExpedicao::B_PedidoClick);
-    B_Produto->OnClick = ui::Method(this, &TCF_RExpedicao::B_ProdutoClick);
-    B_Cliente->OnClick = ui::Method(this, &TCF_RExpedicao::B_ClienteClick);
-    B_Agente->OnClick = ui::Method(this, &TCF_RExpedicao::B_AgenteClick);
-    B_Regiao->OnClick = ui::Method(this, &TCF_RExpedicao::B_RegiaoClick);
-    b_Op->OnClick = ui::Method(this, &TCF_RExpedicao::b_OpClick);
-    B_Linhas->OnClick = ui::Method(this, &TCF_RExpedicao::B_LinhasClick);
+    for (const Filtro& filtro : filtros_) {
+        ui::Connect(filtro.marca, &QCheckBox::clicked, this,
+                    [this, marca = filtro.marca, handler = filtro.aoClicar](bool) {
+                        (this->*handler)(marca);
+                    });
+        if (filtro.saida.evento)
+            *filtro.saida.evento = ui::Method(this, filtro.saida.manipulador);
+        if (filtro.tecla.evento)
+            *filtro.tecla.evento = ui::Method(this, filtro.tecla.manipulador);
+        if (filtro.botao)
+            filtro.botao->OnClick = ui::Method(this, filtro.aoPesquisar);
+    }
 
     DBLookupComboBox1->OnCloseUp = ui::Method(this, &TCF_RExpedicao::DBLookupComboBox1CloseUp);
     rgTipoImpressaoNovo->OnClick = ui::Method(this, &TCF_RExpedicao::rgTipoImpressaoNovoClick);

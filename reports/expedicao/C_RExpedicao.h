@@ -4,6 +4,7 @@
 #include "ShippingReportRoad.h"
 #include "ShippingStatements.h"
 #include "forms/C_Print_Form5.h"
+#include "ui/Events.h"
 
 #include <QString>
 #include <memory>
@@ -36,7 +37,8 @@ class TSpeedButton;
 // Each version is a class of its own (TF_RExpedicao, TF_RExpedicaoV2) with its
 // own form definition (U_RExpedicao.ui, U_RExpedicaoV2.ui: positions, sizes,
 // captions, tab order), which it lays into the window body; this class then
-// binds the components by name and the handlers to them. The handlers exist
+// takes the components from the definition's generated struct and binds the
+// handlers to them. The handlers exist
 // once, here, so the versions cannot drift apart; where the versions differ
 // (the shipped-items check, the packing-list name, the window height or the
 // bottom panel as the break choice shows or hides, the column-name choice of
@@ -53,7 +55,7 @@ public:
 
     Versao Version() const { return versao_; }
 
-    // Components of the form definition, bound by name.
+    // Components of the form definition (VinculaComponentes).
     // The company and the first filters.
     QLabel* Label9 = nullptr;
     ui::TDBLookupComboBox* DBLookupComboBox1 = nullptr;
@@ -182,24 +184,48 @@ public:
 protected:
     TCF_RExpedicao(Versao versao, QWidget* parent);
 
-    // Binds the components of the version's form definition, which the
-    // version has laid into ClientArea(), and the handlers; then the design
-    // state of the controls that the definition does not hold.
-    void VinculaComponentes();
+    // Takes the components from the version's form definition, the struct
+    // that uic generates from its .ui (Ui::F_RExpedicao, Ui::F_RExpedicaoV2),
+    // once it is laid into ClientArea(): a control renamed or removed in the
+    // definition fails to compile here. The controls of version 1 alone
+    // (Label14, cxColuna) that window takes before. Then the handlers and the
+    // design state the definition does not hold (PreparaComponentes).
+    template <class Definicao>
+    void VinculaComponentes(const Definicao& ui);
 
     void FormShow() override;
     void FormClose(ui::CloseAction& Action) override;
 
 private:
+    using Manipulador = void (TCF_RExpedicao::*)(QObject*);
+    using ManipuladorTecla = void (TCF_RExpedicao::*)(QObject*, int&, Qt::KeyboardModifiers);
+    // An event of a control and the window's handler bound to it.
+    struct Evento {
+        ui::TNotifyEvent* evento = nullptr;
+        Manipulador manipulador = nullptr;
+    };
+    struct EventoTecla {
+        ui::TKeyEvent* evento = nullptr;
+        ManipuladorTecla manipulador = nullptr;
+    };
     // A filter of the panel: its check box, the controls of its value, its
-    // search button and its name label (where it has them).
+    // search button and its name label (where it has them), and the handlers
+    // of its controls: the check box's click, the field's exit (the name
+    // lookup) and key (F3 for the search), the search button's click.
     struct Filtro {
         QCheckBox* marca;
         std::vector<QWidget*> valores;
-        ui::TSpeedButton* botao;
-        QLabel* nome;
+        ui::TSpeedButton* botao = nullptr;
+        QLabel* nome = nullptr;
+        Manipulador aoClicar = nullptr;
+        Evento saida;
+        EventoTecla tecla;
+        Manipulador aoPesquisar = nullptr;
     };
 
+    // The filter table (filtros_), the handlers bound from it and the rest,
+    // and the design state that the form definition does not hold.
+    void PreparaComponentes();
     void HabilitaFiltros();
     void CarregaFiltroDigitacaoPedido(double CodigoEmpresa);
     void MostraNome(ShippingCodeField campo, const TNumEdit* campoCodigo, QLabel* rotulo);
@@ -224,3 +250,71 @@ private:
     std::vector<Filtro> filtros_;
     std::unique_ptr<ShippingLayouts> layouts_;
 };
+
+template <class Definicao>
+void TCF_RExpedicao::VinculaComponentes(const Definicao& ui) {
+    // The company and the first filters.
+    Label9 = ui.Label9;
+    DBLookupComboBox1 = ui.DBLookupComboBox1;
+    cbRegiao = ui.cbRegiao;
+    nEdit6 = ui.nEdit6;
+    B_Regiao = ui.B_Regiao;
+    Label10 = ui.Label10;
+    cbRomaneio = ui.cbRomaneio;
+    nEdit1 = ui.nEdit1;
+    B_Romaneio = ui.B_Romaneio;
+    Label1 = ui.Label1;
+    cbPedido = ui.cbPedido;
+    nEdit2 = ui.nEdit2;
+    B_Pedido = ui.B_Pedido;
+    Label2 = ui.Label2;
+    cbAgente = ui.cbAgente;
+    nEdit5 = ui.nEdit5;
+    B_Agente = ui.B_Agente;
+    Label8 = ui.Label8;
+    cbCliente = ui.cbCliente;
+    nEdit4 = ui.nEdit4;
+    B_Cliente = ui.B_Cliente;
+    Label6 = ui.Label6;
+    cbProduto = ui.cbProduto;
+    nEdit3 = ui.nEdit3;
+    B_Produto = ui.B_Produto;
+    Label3 = ui.Label3;
+    cbLinhas = ui.cbLinhas;
+    sEdit1 = ui.sEdit1;
+    B_Linhas = ui.B_Linhas;
+    // The remaining filters.
+    cbCaixa = ui.cbCaixa;
+    sEdit4 = ui.sEdit4;
+    cbOp = ui.cbOp;
+    nEdit7 = ui.nEdit7;
+    b_Op = ui.b_Op;
+    Label12 = ui.Label12;
+    cbProducao = ui.cbProducao;
+    AdrockDateTimeEdit1 = ui.AdrockDateTimeEdit1;
+    Label5 = ui.Label5;
+    AdrockDateTimeEdit2 = ui.AdrockDateTimeEdit2;
+    CbEtiqueta = ui.CbEtiqueta;
+    cxDateEtiquetaInicial = ui.cxDateEtiquetaInicial;
+    Label11 = ui.Label11;
+    cxDateEtiquetaFinal = ui.cxDateEtiquetaFinal;
+    cbMovimento = ui.cbMovimento;
+    AdrockDateTimeEdit3 = ui.AdrockDateTimeEdit3;
+    Label4 = ui.Label4;
+    AdrockDateTimeEdit4 = ui.AdrockDateTimeEdit4;
+    cbFaturamento = ui.cbFaturamento;
+    AdrockDateTimeEdit5 = ui.AdrockDateTimeEdit5;
+    Label7 = ui.Label7;
+    AdrockDateTimeEdit6 = ui.AdrockDateTimeEdit6;
+    cbUnidadeFabril = ui.cbUnidadeFabril;
+    sEdit2 = ui.sEdit2;
+    // Options and output.
+    CheckBox1 = ui.CheckBox1;
+    cbCodRastreabilidade = ui.cbCodRastreabilidade;
+    rgTipoImpressaoNovo = ui.rgTipoImpressaoNovo;
+    rdgQuebra = ui.rdgQuebra;
+    pnlBottom = ui.pnlBottom;
+    Label13 = ui.Label13;
+    EdtNomeRelatorio = ui.EdtNomeRelatorio;
+    PreparaComponentes();
+}

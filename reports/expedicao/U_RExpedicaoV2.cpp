@@ -7,7 +7,7 @@ QPointer<TF_RExpedicaoV2> F_RExpedicaoV2;
 TF_RExpedicaoV2::TF_RExpedicaoV2(QWidget* parent) : TCF_RExpedicao(Versao::V2, parent) {
     Ui::F_RExpedicaoV2 definition;
     definition.setupUi(ClientArea());
-    VinculaComponentes();
+    VinculaComponentes(definition);
 }
 
 TF_RExpedicaoV2::~TF_RExpedicaoV2() = default;

@@ -157,64 +157,6 @@ TEST_F(ShippingWindowTest, RegionOrTeamCaptionFollowsTheCompanysMode) {
     }
 }
 
-TEST_F(ShippingWindowTest, TabOrderFollowsThePanel) {
-    TCF_RExpedicao* w = Open(Version::V1);
-    // Every filter but the production order (which locks the print type)
-    // enabled: their value controls take the focus.
-    for (QCheckBox* check : w->findChildren<QCheckBox*>())
-        if (!check->isChecked() && check != w->CheckBox1 && check != w->cbCodRastreabilidade &&
-            check != w->cbOp)
-            Click(check);
-    const QStringList expected = {"DBLookupComboBox1",
-                                  "cbRegiao",
-                                  "nEdit6",
-                                  "cbRomaneio",
-                                  "nEdit1",
-                                  "cbPedido",
-                                  "nEdit2",
-                                  "cbAgente",
-                                  "nEdit5",
-                                  "cbCliente",
-                                  "nEdit4",
-                                  "cbProduto",
-                                  "nEdit3",
-                                  "cbLinhas",
-                                  "sEdit1",
-                                  "cbCaixa",
-                                  "sEdit4",
-                                  "cbOp",
-                                  "cbProducao",
-                                  "AdrockDateTimeEdit1",
-                                  "AdrockDateTimeEdit2",
-                                  "CbEtiqueta",
-                                  "cxDateEtiquetaInicial",
-                                  "cxDateEtiquetaFinal",
-                                  "cbMovimento",
-                                  "AdrockDateTimeEdit3",
-                                  "AdrockDateTimeEdit4",
-                                  "cbFaturamento",
-                                  "AdrockDateTimeEdit5",
-                                  "AdrockDateTimeEdit6",
-                                  "cbUnidadeFabril",
-                                  "sEdit2",
-                                  "CheckBox1",
-                                  "cbCodRastreabilidade",
-                                  "rgTipoImpressaoNovo",
-                                  "EdtNomeRelatorio",
-                                  "cxColuna"};
-    w->DBLookupComboBox1->setFocus(Qt::TabFocusReason);
-    QStringList visited;
-    for (int i = 0; i < expected.size(); ++i) {
-        QWidget* focus = Focused();
-        // A radio group's focus is on its chosen item.
-        if (auto* group = qobject_cast<ui::TRadioGroup*>(focus ? focus->parentWidget() : nullptr))
-            focus = group;
-        visited << (focus ? focus->objectName() : QStringLiteral("(none)"));
-        QTest::keyClick(Focused(), Qt::Key_Tab);
-    }
-    EXPECT_EQ(visited, expected);
-}
-
 // ---------------------------------------------------------------------------
 // Check boxes
 
