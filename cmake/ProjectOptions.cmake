@@ -32,9 +32,27 @@ function(expedicao_add_test)
   if(T_WIDGETS)
     list(APPEND labels widgets)
   endif()
+  # The time zone and the locale are the caller's (the test main picks C.UTF-8
+  # when none is set), so the suite can run as a user's desktop does.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}"
-               ENVIRONMENT_MODIFICATION "EXPEDICAO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR};LC_ALL=set:C.UTF-8"
+               ENVIRONMENT_MODIFICATION "EXPEDICAO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
                LABELS "${labels}")
+endfunction()
+
+# expedicao_add_zone_tests(tst_foo "Suite.*:Other.*")
+# Runs the matching cases of tst_foo once more under each of the zones below,
+# as CTest entries "Zones.<zone>.tst_foo" (ctest -R Zones): wall-clock dates
+# must not move with the machine's zone, whatever the zone the suite runs in.
+set(EXPEDICAO_TEST_ZONES "Asia/Tokyo;Asia/Kolkata")
+function(expedicao_add_zone_tests target filter)
+  foreach(zone ${EXPEDICAO_TEST_ZONES})
+    add_test(NAME "Zones.${zone}.${target}" COMMAND ${target} "--gtest_filter=${filter}")
+    set_tests_properties("Zones.${zone}.${target}" PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "TZ=set:${zone};EXPEDICAO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
+      TIMEOUT 600
+      LABELS "unit;zones")
+  endforeach()
 endfunction()

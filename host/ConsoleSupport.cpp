@@ -90,7 +90,7 @@ QString ConsoleValue(const QVariant& value) {
     case QMetaType::ULongLong:
         return QString::number(value.toLongLong());
     case QMetaType::QDate:
-        return ConsoleDateTime(db::WallClockSeconds(QDateTime(value.toDate(), QTime(0, 0))));
+        return ConsoleDateTime(db::WallClockSeconds(db::WallClock(value.toDate())));
     case QMetaType::QDateTime:
         return ConsoleDateTime(db::WallClockSeconds(value.toDateTime()));
     case QMetaType::QByteArray:

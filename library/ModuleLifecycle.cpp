@@ -29,7 +29,7 @@ std::vector<QPointer<ui::Form>> g_reportWindows;
 
 // The clocks may differ by this much (0.125 day, 3 hours) and the window still
 // opens.
-constexpr qint64 kClockToleranceMs = 3 * 60 * 60 * 1000;
+constexpr qint64 kClockToleranceSeconds = 3 * 60 * 60;
 
 // Windows need Qt's application object, and a library must not start one
 // behind the back of a host that may still create its own (there can be only
@@ -151,8 +151,11 @@ void Ex_F_RExpedicaoV2(quintptr Modal) {
 }
 
 bool ClocksAgree(const QDateTime& server, const QDateTime& local) {
-    const qint64 difference = local.msecsTo(server);
-    return difference <= kClockToleranceMs && difference >= -kClockToleranceMs;
+    // SYSDATE is the server's wall clock with no zone attached, so it is set
+    // against the wall clock this computer shows, not against an instant:
+    // comparing instants would count the workstation's UTC offset as drift.
+    const qint64 difference = db::WallClockSeconds(server) - db::WallClockSeconds(local);
+    return difference <= kClockToleranceSeconds && difference >= -kClockToleranceSeconds;
 }
 
 void ExibeRelatorio(ui::Form* Window, quintptr Modal, std::optional<QDateTime> LocalNow) {

@@ -58,7 +58,9 @@ void Ex_F_RExpedicaoV2(quintptr Modal);
 // shown modally. Either way it is freed before this returns.
 void ExibeRelatorio(ui::Form* Window, quintptr Modal,
                     std::optional<QDateTime> LocalNow = std::nullopt);
-// Whether the clocks differ by 3 hours or less.
+// Whether the clocks differ by 3 hours or less, as wall-clock times: only the
+// date and time of each value count, never its time zone (the server's DATE
+// has none; the local value is what this computer's clock shows).
 bool ClocksAgree(const QDateTime& server, const QDateTime& local);
 
 // Closes and frees the report windows the exports left open or hidden

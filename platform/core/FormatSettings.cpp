@@ -292,8 +292,9 @@ QDateTime StrToDateTime(const QString& text, const FormatSettings& fs) {
     const QStringView trimmed = QStringView(text).trimmed();
     const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
     const QDate date = parseDate(text, space < 0 ? trimmed : trimmed.left(space), fs);
+    // Wall-clock times, which no time zone shifts or skips (see DateToStr).
     if (space < 0)
-        return QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
     const QList<QStringView> parts = trimmed.mid(space + 1).trimmed().split(fs.TimeSeparator);
     int h = 0, m = 0, s = 0;
     if (parts.size() < 2 || parts.size() > 3 || !readNumber(parts[0], h) ||
@@ -302,7 +303,7 @@ QDateTime StrToDateTime(const QString& text, const FormatSettings& fs) {
     const QTime time(h, m, s);
     if (!time.isValid())
         invalidDate(text);
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // ---------------------------------------------------------------------------

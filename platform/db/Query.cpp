@@ -58,7 +58,8 @@ void TParam::SetAsDate(const QDate& value) {
 
 void TParam::SetAsDateTime(const QDateTime& value) {
     type_ = FieldType::DateTime;
-    value_ = value.isValid() ? QVariant(WallClock(value)) : QVariant();
+    const QDateTime wall = WallClock(value);
+    value_ = wall.isValid() ? QVariant(wall) : QVariant();
 }
 
 double TParam::AsFloat() const {

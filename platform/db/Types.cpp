@@ -6,6 +6,10 @@ namespace {
 // Julian day of 1970-01-01.
 constexpr qint64 kEpochJulianDay = 2440588;
 constexpr qint64 kSecondsPerDay = 86400;
+
+bool hasWallClock(const QDateTime& value) {
+    return value.date().isValid() && value.time().isValid();
+}
 } // namespace
 
 QString FieldTypeName(FieldType type) {
@@ -33,13 +37,16 @@ QDateTime WallClock(const QDate& date, const QTime& time) {
 }
 
 QDateTime WallClock(const QDateTime& value) {
-    if (!value.isValid())
+    // A local time that the zone skips (a midnight that daylight saving jumps
+    // over) is not valid as an instant, yet its date and time are the wall
+    // clock it was made of: that is what is kept.
+    if (!hasWallClock(value))
         return QDateTime();
     return QDateTime(value.date(), value.time(), Qt::UTC);
 }
 
 qint64 WallClockSeconds(const QDateTime& value) {
-    if (!value.isValid())
+    if (!hasWallClock(value))
         return 0;
     // Julian days keep this free of any time zone or daylight-saving rule.
     const qint64 days = value.date().toJulianDay() - kEpochJulianDay;

@@ -28,7 +28,9 @@ using DbHandle = void*;
 // Date-times in this layer are wall-clock times without a time zone: only the
 // date() and time() of a QDateTime are read, whatever its time spec, and values
 // coming back carry Qt::UTC as a neutral spec. So 2024-03-31 23:59:59 is that,
-// on any machine, in any zone, on a daylight-saving change day too.
+// on any machine, in any zone, on a daylight-saving change day too (a local
+// time that the zone skips, 2018-11-04 00:00 in America/Sao_Paulo, which Qt
+// holds as not valid, is kept as its date and time).
 EXPEDICAO_DB_EXPORT QDateTime WallClock(const QDate& date, const QTime& time = QTime(0, 0));
 EXPEDICAO_DB_EXPORT QDateTime WallClock(const QDateTime& value);
 // Seconds since 1970-01-01 00:00:00 of the wall-clock time (milliseconds

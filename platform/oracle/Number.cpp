@@ -8,11 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <gmp.h>
+#include <locale.h>
 #include <utility>
 
 namespace ora {
 
 namespace {
+
+// strtod in the C locale: numbers here are written with a dot whatever the
+// process's locale (a host running under pt_BR.UTF-8 has plain strtod stop at
+// the dot and read "-1.5" as -1).
+double cStrtod(const std::string& s) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(s.c_str(), nullptr, c);
+}
 
 using u128 = detail::U128;
 
@@ -368,10 +377,10 @@ double Number::ToDouble() const {
         else if (exp_ > 0 && exp_ <= 22)
             d = c * kPow10d[exp_];
         else
-            d = std::strtod((coefText(coef_) + 'e' + std::to_string(exp_)).c_str(), nullptr);
+            d = cStrtod(coefText(coef_) + 'e' + std::to_string(exp_));
         return neg_ ? -d : d;
     }
-    const double d = std::strtod((coefText(coef_) + 'e' + std::to_string(exp_)).c_str(), nullptr);
+    const double d = cStrtod(coefText(coef_) + 'e' + std::to_string(exp_));
     return neg_ ? -d : d;
 }
 

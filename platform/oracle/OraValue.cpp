@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 
 namespace ora {
@@ -92,6 +93,14 @@ QDateTime SecondsToDateTime(qint64 seconds) {
 
 namespace {
 
+// strtod in the C locale: numbers here are written with a dot whatever the
+// process's locale (a host running under pt_BR.UTF-8 has plain strtod stop at
+// the dot and read "-1.5" as -1).
+double cStrtod(const std::string& s) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(s.c_str(), nullptr, c);
+}
+
 // value = (neg ? -1 : 1) * 0.d1d2d3... * 10^exp; digits has no trailing zeros;
 // zero has no digits.
 struct Decimal {
@@ -153,7 +162,7 @@ double FromDecimal(const Decimal& d) {
     s += d.digits;
     s += 'e';
     s += std::to_string(d.exp);
-    return std::strtod(s.c_str(), nullptr);
+    return cStrtod(s);
 }
 
 // Integer and fraction digit strings of a decimal (integer without leading
@@ -257,7 +266,7 @@ bool TextToNumber(QStringView text, double& value) {
     }
     if (i != n)
         return false;
-    value = std::strtod(s.c_str(), nullptr);
+    value = cStrtod(s);
     return std::isfinite(value);
 }
 

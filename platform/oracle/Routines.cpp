@@ -4,8 +4,29 @@
 
 namespace ora {
 
+namespace {
+
+// The drift of the stand-in's clock, in seconds; 0 when unset or not a whole
+// number.
+qint64 clockSkew() {
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("EXPEDICAO_STANDIN_CLOCK_SKEW").toLongLong(&ok);
+    return ok ? seconds : 0;
+}
+
+} // namespace
+
 QDateTime SessionState::Now() const {
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    QDateTime now;
+    if (clock) {
+        now = clock();
+    } else {
+        // The machine's wall clock, taken as such before any drift is added:
+        // adding seconds to a local time would step over a daylight-saving
+        // change as an instant does.
+        const QDateTime local = QDateTime::currentDateTime();
+        now = QDateTime(local.date(), local.time(), Qt::UTC).addSecs(clockSkew());
+    }
     const QTime t = now.time();
     return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }

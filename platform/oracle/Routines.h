@@ -117,7 +117,10 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
     // layer's floating-point fields want doubles).
     bool exactNumbers = false;
     // The server's clock for SYSDATE, as a wall-clock time; empty means the
-    // machine's local time. Tests set it.
+    // machine's local time, moved by EXPEDICAO_STANDIN_CLOCK_SKEW seconds
+    // (a whole number, negative for behind) when that is set: a server whose
+    // clock has drifted, for trying the workstation's clock check by hand on
+    // the real program. Tests set the clock itself.
     std::function<QDateTime()> clock;
 
     // SYSDATE: the clock above, to the second.

@@ -97,7 +97,10 @@ void Report::PrintToDevices() {
 
 void Report::PrintToDevice(Device& device) {
     ensureFonts();
-    printDateTime_ = QDateTime::currentDateTime();
+    // What this computer's clock shows, held as a wall-clock time like every
+    // date the report prints.
+    const QDateTime now = QDateTime::currentDateTime();
+    printDateTime_ = QDateTime(now.date(), now.time(), Qt::UTC);
     auto styles = std::make_shared<Styles>();
     device.StartJob(pageSetup_.ToPageLayout());
     try {

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
+#include "db/Types.h"
 #include "ui/Dispatch.h"
 #include "ui/Keys.h"
 #include "ui/Localizer.h"
@@ -81,11 +82,13 @@ void TDateEdit::SetShowTime(bool showTime) {
 }
 
 void TDateEdit::SetDate(const QDate& date) {
-    SetDateTime(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+    SetDateTime(db::WallClock(date));
 }
 
 void TDateEdit::SetDateTime(const QDateTime& value) {
-    QDateTime v = value.isValid() ? value : QDateTime();
+    // Held as a wall-clock time: a local midnight that daylight saving skips
+    // is still that day, and nothing here is ever shifted by the zone.
+    QDateTime v = db::WallClock(value);
     if (v.isValid() && !showTime_)
         v.setTime(QTime(0, 0));
     const bool changed = v != value_;
@@ -121,7 +124,7 @@ bool TDateEdit::takeText() {
     }
     QDateTime value;
     try {
-        value = showTime_ ? StrToDateTime(typed) : QDateTime(StrToDate(typed), QTime(0, 0));
+        value = showTime_ ? StrToDateTime(typed) : db::WallClock(StrToDate(typed));
     } catch (const EConvertError&) {
         showValue();
         return false;
@@ -180,14 +183,13 @@ void TDateEdit::buildPopup() {
     };
     auto pickDate = [this, pick](const QDate& date) {
         Dispatch(this, [&] {
-            pick(QDateTime(date, showTime_ && value_.isValid() ? value_.time() : QTime(0, 0)));
+            pick(db::WallClock(date, showTime_ && value_.isValid() ? value_.time() : QTime(0, 0)));
         });
     };
     connect(calendar_, &QCalendarWidget::clicked, this, pickDate);
     connect(calendar_, &QCalendarWidget::activated, this, pickDate);
-    connect(today_, &QPushButton::clicked, this, [this, pick] {
-        Dispatch(this, [&] { pick(QDateTime(QDate::currentDate(), QTime(0, 0))); });
-    });
+    connect(today_, &QPushButton::clicked, this,
+            [this, pick] { Dispatch(this, [&] { pick(db::WallClock(QDate::currentDate())); }); });
     connect(clear_, &QPushButton::clicked, this,
             [this, pick] { Dispatch(this, [&] { pick(QDateTime()); }); });
 }

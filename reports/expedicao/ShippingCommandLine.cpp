@@ -3,6 +3,7 @@
 #include "ShippingStatements.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
+#include "db/Types.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void dateRange(const QString& option, const QString& text, ShippingPanelState::D
 // first second and, as the end, ends at its last.
 QDateTime movementBound(const QString& option, const QString& text, bool end) {
     if (!text.contains(QLatin1Char(' ')))
-        return QDateTime(date(option, text), end ? QTime(23, 59, 59) : QTime(0, 0));
+        return db::WallClock(date(option, text), end ? QTime(23, 59, 59) : QTime(0, 0));
     try {
         return StrToDateTime(text, kDates);
     } catch (const EConvertError&) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <locale.h>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -76,6 +77,29 @@ void check(lxw_error error, const QString& fileName) {
     if (error != LXW_NO_ERROR)
         failed(fileName, QString::fromUtf8(lxw_strerror(error)));
 }
+
+// The spreadsheet library writes numbers with the C library's printf, which
+// follows the process's locale: under pt_BR.UTF-8 a weight would reach the
+// file as "12,5", which no spreadsheet reads as a number. The C numeric locale
+// is used on this thread while the workbook is written.
+class CNumericLocale {
+public:
+    CNumericLocale()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))),
+          previous_(c_ ? uselocale(c_) : static_cast<locale_t>(nullptr)) {}
+    ~CNumericLocale() {
+        if (c_) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
 
 struct WorkbookCloser {
     void operator()(lxw_workbook* book) const {
@@ -185,6 +209,7 @@ void ExportaXlsx(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_
     const std::vector<ShippingColumn> columns = layouts.Colunas(layout);
     FileBeside target(fileName);
     const QByteArray path = QFile::encodeName(target.Path());
+    const CNumericLocale numbers; // outlives the workbook, closed below or by its closer
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new(path.constData()));
     if (!book)
         failed(fileName, QStringLiteral("a planilha não pôde ser criada"));

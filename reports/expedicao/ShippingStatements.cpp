@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 #include "data/QueryHelpers.h"
+#include "db/Types.h"
 
 #include <QFile>
 
@@ -203,8 +204,10 @@ QString productionDateLine(const QString& column, const ShippingPanelState& stat
              ProductionDateLiteral(state.producao.end));
 }
 
+// Bound as a wall-clock time: a local midnight that daylight saving skips
+// (2018-11-04 in America/Sao_Paulo) would not be a valid local QDateTime.
 QDateTime midnight(const QDate& d) {
-    return QDateTime(d, QTime(0, 0));
+    return db::WallClock(d);
 }
 
 // The columns the filters' conditions read: the joined tables of the report
@@ -384,7 +387,7 @@ QString OrderDetailColumns(Version version) {
 }
 
 QString ProductionDateLiteral(const QDate& date) {
-    return FormatDateTime(QStringLiteral("DD/MM/YYYY"), QDateTime(date, QTime(0, 0)));
+    return FormatDateTime(QStringLiteral("DD/MM/YYYY"), db::WallClock(date));
 }
 
 PrintTypeChoice EscolheTipoImpressao(ShippingPanelState& state) {

@@ -1,3 +1,4 @@
+#include "TimeZones.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 
@@ -144,10 +145,40 @@ TEST(Dates, ParseInTheOrderOfThePattern) {
     us.ShortDateFormat = "mm/dd/yyyy";
     EXPECT_EQ(StrToDate("03/05/2024", us), QDate(2024, 3, 5));
     EXPECT_EQ(StrToDateTime("31/03/2024 23:59:59", br),
-              QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+              QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59), Qt::UTC));
     for (const char* bad :
          {"31/02/2024", "", "1/2/3/4", "aa/03/2024", "01/03/2024 25:00", "1-3-2024"})
         EXPECT_THROW(StrToDateTime(QString::fromUtf8(bad), br), EConvertError) << bad;
+}
+
+// Dates read and written are wall-clock times: the machine's zone neither moves
+// nor refuses one, also where it skipped the hour (America/Sao_Paulo jumped
+// from 2018-11-03 23:59:59 to 2018-11-04 01:00) or had it twice (2019-02-16
+// 23:00 to 23:59).
+TEST(Dates, ReadAndWrittenTheSameInEveryZone) {
+    const struct {
+        const char* text;
+        QDate date;
+        QTime time;
+    } cases[] = {{"04/11/2018", {2018, 11, 4}, {0, 0}},
+                 {"04/11/2018 00:30", {2018, 11, 4}, {0, 30}},
+                 {"16/02/2019 23:30:00", {2019, 2, 16}, {23, 30}},
+                 {"31/03/2024 23:59:59", {2024, 3, 31}, {23, 59, 59}}};
+    for (const char* zone : kTestTimeZones) {
+        ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ": " << c.text);
+            const QDateTime read = StrToDateTime(QString::fromUtf8(c.text), br);
+            EXPECT_TRUE(read.isValid());
+            EXPECT_EQ(read.date(), c.date);
+            EXPECT_EQ(read.time(), c.time);
+            EXPECT_EQ(
+                FormatDateTime("dd/mm/yyyy hh:nn:ss", read, br),
+                FormatDateTime("dd/mm/yyyy hh:nn:ss", QDateTime(c.date, c.time, Qt::UTC), br));
+        }
+        EXPECT_EQ(DateToStr(QDate(2018, 11, 4), br), "04/11/2018");
+        EXPECT_EQ(DateTimeToStr(StrToDateTime("04/11/2018", br), br), "04/11/2018");
+    }
 }
 
 TEST(Exceptions, CarryTheirMessageAndKind) {

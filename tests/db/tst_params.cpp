@@ -1,6 +1,7 @@
 // Named parameters: where they are found in a text, how a query holds them
 // across SQL changes, and how their values reach the engine.
 #include "DbFixture.h"
+#include "TimeZones.h"
 #include "db/Query.h"
 #include "db/SqlParams.h"
 
@@ -184,6 +185,47 @@ TEST_F(BoundValues, ValuesAreConvertedToTheParameterType) {
                   p.Clear();
               }),
               QStringLiteral("NULL"));
+}
+
+// A date reaches the engine as the wall clock it shows, whatever the machine's
+// zone: also a local midnight the zone skipped (America/Sao_Paulo, 2018-11-04
+// 00:00, which Qt holds as not valid) and an hour it had twice.
+TEST_F(BoundValues, DatesBindAsTheirWallClockInEveryZone) {
+    const struct {
+        const char* label;
+        std::function<void(TParam&)> set;
+        const char* expected;
+    } cases[] = {
+        {"local midnight",
+         [](TParam& p) { p.SetAsDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 0))); },
+         "integer:1541289600"},
+        {"local half past midnight",
+         [](TParam& p) { p.SetAsDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 30))); },
+         "integer:1541291400"},
+        {"date", [](TParam& p) { p.SetAsDate(QDate(2018, 11, 4)); }, "integer:1541289600"},
+        {"local time as a Date parameter",
+         [](TParam& p) {
+             p.SetDataType(db::FieldType::Date);
+             p.SetValue(QDateTime(QDate(2018, 11, 4), QTime(0, 30)));
+         },
+         "integer:1541289600"},
+        {"text as a DateTime parameter",
+         [](TParam& p) {
+             p.SetDataType(db::FieldType::DateTime);
+             p.SetValue(QStringLiteral("04/11/2018 00:30"));
+         },
+         "integer:1541291400"},
+        {"the hour that came twice",
+         [](TParam& p) { p.SetAsDateTime(QDateTime(QDate(2019, 2, 16), QTime(23, 30))); },
+         "integer:1550359800"},
+    };
+    for (const char* zone : kTestTimeZones) {
+        ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ": " << c.label);
+            EXPECT_EQ(bound(c.set), QString::fromUtf8(c.expected));
+        }
+    }
 }
 
 TEST_F(BoundValues, BadValuesNameTheParameterAndLeaveTheQueryUsable) {

@@ -1,5 +1,6 @@
 #include "FormsTest.h"
 #include "core/Exception.h"
+#include "core/FormatSettings.h"
 #include "forms/NumEdit.h"
 #include "ui/Form.h"
 
@@ -8,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -257,6 +259,34 @@ TEST_F(NumEditTest, ValueIsWrittenWithTheDecimalsAndShownWithSeparators) {
     edit->setObjectName("nEdit1");
     edit->setText("nEdit1");
     EXPECT_EQ(edit->Value(), 0) << "a fresh edit's text is its name";
+}
+
+// The separators are the user's locale's; a comma and a dot both type its
+// decimal separator, so a value is typed the same way under every locale.
+TEST_F(NumEditTest, SeparatorsFollowTheUsersLocale) {
+    const FormatSettings saved = GlobalFormatSettings();
+    const struct {
+        const char* locale;
+        const char* text;    // 18986.798 as written in the field
+        const char* display; // and as shown without the focus
+    } cases[] = {{"pt_BR", "18986,798", "18.986,798"},
+                 {"es_ES", "18986,798", "18.986,798"},
+                 {"en_US", "18986.798", "18,986.798"},
+                 {"C", "18986.798", "18,986.798"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        GlobalFormatSettings() = FormatSettings::FromLocale(QLocale(QString::fromUtf8(c.locale)));
+        edit->SetDecimals(3);
+        edit->SetValue(18986.798);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(edit->DisplayText(), QString::fromUtf8(c.display));
+        for (const char* typed : {"12.5", "12,5"}) {
+            edit->selectAll();
+            Type(QString::fromUtf8(typed));
+            EXPECT_DOUBLE_EQ(edit->Value(), 12.5) << typed;
+        }
+    }
+    GlobalFormatSettings() = saved;
 }
 
 TEST_F(NumEditTest, RangeCheckOnLeavingKeepsTheFocusAndSkipsOnExit) {

@@ -2,12 +2,14 @@
 // shared instances, the exception hook, the language and the release.
 #include "ScriptedModal.h"
 #include "SessionFixture.h"
+#include "TimeZones.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 #include "data/U_Datamodule_Library.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "db/Types.h"
 #include "forms/U_Erro.h"
 #include "library/ModuleLifecycle.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -229,10 +231,32 @@ TEST_F(WindowExports, OnlyTheLowByteOfTheModeCounts) {
     }
 }
 
-TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMost) {
-    const QDateTime local(QDate(2024, 3, 8), QTime(12, 0, 0));
+// Runs the modal opener on a new window of version 1 against the given local
+// clock and says whether the window was shown (else the warning was).
+bool OpensAgainst(ScriptedModal& modal, const QDateTime& local, bool expectOpen) {
+    modal.messages.clear();
+    modal.modalWindows.clear();
+    if (expectOpen)
+        modal.OnNextModal();
+    else
+        modal.ExpectMessage(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    QPointer<TF_RExpedicao> window = library::ModuleApplication()->CreateForm<TF_RExpedicao>();
+    library::ExibeRelatorio(window, 1, local);
+    EXPECT_TRUE(window.isNull()) << "freed in both cases";
+    if (!modal.messages.empty()) {
+        EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::Warning);
+        EXPECT_EQ(modal.messages[0].buttons, ui::mbOK);
+    }
+    return modal.modalWindows == std::vector<QString>{"F_RExpedicao"} && modal.messages.empty();
+}
+
+// SYSDATE is the server's wall clock (no zone); the local clock is what this
+// computer shows, a local time. Only their wall-clock difference counts, in
+// every zone of the workstation.
+TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMostInEveryZone) {
     const struct {
-        qint64 seconds; // server minus local
+        qint64 seconds; // server minus local, on the wall clock
         bool opens;
     } cases[] = {{0, true},
                  {3 * 3600, true},
@@ -240,30 +264,93 @@ TEST_F(WindowExports, ServerClockMayDifferByThreeHoursAtMost) {
                  {3 * 3600 + 1, false},
                  {-3 * 3600 - 1, false},
                  {2 * 86400, false}};
+    for (const char* zone : kTestTimeZones) {
+        ScopedTimeZone tz(zone);
+        const QDateTime local(QDate(2024, 3, 8), QTime(12, 0, 0)); // local time
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ", server " << c.seconds << " s");
+            SetServerClock(db::WallClock(QDate(2024, 3, 8), QTime(12, 0, 0)).addSecs(c.seconds));
+            EXPECT_EQ(OpensAgainst(modal, local, c.opens), c.opens);
+        }
+    }
+}
+
+// On the days daylight saving began and ended the wall clock and elapsed time
+// part: 3 hours on the wall clock still open the window, one second more does
+// not, however many hours actually passed in between.
+TEST_F(WindowExports, ClockCheckCountsWallClockHoursAcrossDaylightSavingChanges) {
+    ScopedTimeZone tz("America/Sao_Paulo");
+    const struct {
+        QDateTime local; // what the workstation shows
+        QDateTime server;
+        bool opens;
+    } cases[] = {
+        // 2018-11-04 00:00 never happened: 01:30 came 2.5 hours after 23:00.
+        {QDateTime(QDate(2018, 11, 4), QTime(1, 30)),
+         db::WallClock(QDate(2018, 11, 3), QTime(22, 30)), true},
+        {QDateTime(QDate(2018, 11, 4), QTime(1, 30)),
+         db::WallClock(QDate(2018, 11, 3), QTime(22, 29, 59)), false},
+        {QDateTime(QDate(2018, 11, 4), QTime(1, 30)),
+         db::WallClock(QDate(2018, 11, 4), QTime(4, 30)), true},
+        // 2019-02-16 23:00 to 23:59 happened twice.
+        {QDateTime(QDate(2019, 2, 16), QTime(23, 30)),
+         db::WallClock(QDate(2019, 2, 17), QTime(2, 30)), true},
+        {QDateTime(QDate(2019, 2, 16), QTime(23, 30)),
+         db::WallClock(QDate(2019, 2, 17), QTime(2, 30, 1)), false},
+        {QDateTime(QDate(2019, 2, 16), QTime(23, 30)),
+         db::WallClock(QDate(2019, 2, 16), QTime(20, 30)), true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.seconds);
+        SCOPED_TRACE(testing::Message()
+                     << c.local.toString(Qt::ISODate).toStdString() << " against "
+                     << c.server.toString(Qt::ISODate).toStdString());
+        ASSERT_TRUE(c.local.isValid());
+        SetServerClock(c.server);
+        EXPECT_EQ(OpensAgainst(modal, c.local, c.opens), c.opens);
+    }
+}
+
+// The whole road with nothing fixed: the export reads the stand-in's SYSDATE
+// and this computer's clock. Machines whose clocks agree open the window in
+// every zone; a server clock drifted just past 3 hours is refused.
+TEST_F(WindowExports, ModalExportOpensWithAgreeingClocksInEveryZone) {
+    for (const char* zone : kTestTimeZones) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tz(zone);
         modal.messages.clear();
         modal.modalWindows.clear();
-        SetServerClock(local.addSecs(c.seconds));
-        if (c.opens)
-            modal.OnNextModal();
-        else
-            modal.ExpectMessage(
-                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
-        QPointer<TF_RExpedicao> window = library::ModuleApplication()->CreateForm<TF_RExpedicao>();
-        library::ExibeRelatorio(window, 1, local);
-        EXPECT_TRUE(window.isNull()) << "freed in both cases";
-        if (c.opens) {
-            EXPECT_EQ(modal.modalWindows, std::vector<QString>{"F_RExpedicao"});
-            EXPECT_TRUE(modal.messages.empty());
-        } else {
-            EXPECT_TRUE(modal.modalWindows.empty());
-            ASSERT_EQ(modal.messages.size(), 1u);
-            EXPECT_EQ(
-                modal.messages[0].text,
-                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
-            EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::Warning);
-            EXPECT_EQ(modal.messages[0].buttons, ui::mbOK);
+        modal.OnNextModal();
+        library::Ex_F_RExpedicaoV2(1);
+        EXPECT_EQ(modal.modalWindows, std::vector<QString>{"F_RExpedicaoV2"});
+        EXPECT_TRUE(modal.messages.empty());
+        EXPECT_TRUE(F_RExpedicaoV2.isNull());
+    }
+}
+
+TEST_F(WindowExports, DriftedStandInClockIsRefusedByTheModalExport) {
+    // A minute either side of the limit, so that the second ticking between the
+    // two readings cannot decide.
+    const struct {
+        const char* skew;
+        bool opens;
+    } cases[] = {{"10740", true}, {"-10740", true}, {"10860", false}, {"-10860", false}};
+    for (const char* zone : {"America/Sao_Paulo", "Asia/Kolkata", "Asia/Tokyo"}) {
+        ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ", skew " << c.skew);
+            qputenv("EXPEDICAO_STANDIN_CLOCK_SKEW", c.skew);
+            modal.messages.clear();
+            modal.modalWindows.clear();
+            if (c.opens)
+                modal.OnNextModal();
+            else
+                modal.ExpectMessage(
+                    QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+            library::Ex_F_RExpedicao(1);
+            qunsetenv("EXPEDICAO_STANDIN_CLOCK_SKEW");
+            EXPECT_EQ(modal.modalWindows.size(), c.opens ? 1u : 0u);
+            EXPECT_EQ(modal.messages.size(), c.opens ? 0u : 1u);
+            EXPECT_TRUE(F_RExpedicao.isNull());
         }
     }
 }

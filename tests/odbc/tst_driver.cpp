@@ -5,6 +5,7 @@
 // locked while rows are being fetched.
 #include "DbFixture.h"
 #include "OdbcDataSources.h"
+#include "TimeZones.h"
 #include "db/OdbcDriver.h"
 #include "db/Query.h"
 
@@ -234,6 +235,47 @@ TEST(OdbcDriver, BindsEveryOccurrenceOfANameAndEveryDataType) {
     find->ParamByName(QStringLiteral("S")).SetAsString(QString::fromUtf8("ação 𝄞"));
     find->Open();
     EXPECT_EQ(1, find->RecordCount());
+}
+
+// Dates cross the driver as their wall clock in every zone of the machine:
+// local times that the zone skipped (America/Sao_Paulo, 2018-11-04 00:00) or
+// had twice (2019-02-16 23:30) are stored, read and found again as such.
+TEST(OdbcDriver, DatesKeepTheirWallClockInEveryZone) {
+    const TempDatabase file;
+    file.Exec(QStringLiteral("CREATE TABLE P (K INTEGER, TS TIMESTAMP)"));
+    auto database = odbcDatabase(file.Path());
+    const struct {
+        QDate date;
+        QTime time;
+    } cases[] = {{{2018, 11, 4}, {0, 0}}, {{2019, 2, 16}, {23, 30}}, {{2024, 3, 31}, {23, 59, 59}}};
+    int k = 0;
+    for (const char* zone : kTestTimeZones) {
+        ScopedTimeZone tz(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << zone << ": " << c.date.toString(Qt::ISODate).toStdString() << " "
+                         << c.time.toString().toStdString());
+            ++k;
+            auto insert = query(QStringLiteral("INSERT INTO P (K, TS) VALUES (:K, :TS)"));
+            insert->ParamByName(QStringLiteral("K")).SetAsInteger(k);
+            insert->ParamByName(QStringLiteral("TS")).SetAsDateTime(QDateTime(c.date, c.time));
+            insert->ExecSQL();
+
+            auto read = query(QStringLiteral("SELECT TS FROM P WHERE K = :K"));
+            read->ParamByName(QStringLiteral("K")).SetAsInteger(k);
+            read->Open();
+            const QDateTime back = read->Fields(0).AsDateTime();
+            EXPECT_TRUE(back.isValid());
+            EXPECT_EQ(back.date(), c.date);
+            EXPECT_EQ(back.time(), c.time);
+
+            auto find = query(QStringLiteral("SELECT K FROM P WHERE TS = :TS AND K = :K"));
+            find->ParamByName(QStringLiteral("TS")).SetAsDateTime(QDateTime(c.date, c.time));
+            find->ParamByName(QStringLiteral("K")).SetAsInteger(k);
+            find->Open();
+            EXPECT_EQ(1, find->RecordCount());
+        }
+    }
 }
 
 // Columns are typed by their declared SQL type, and each type's values, NULL

@@ -1,6 +1,7 @@
 // Oracle's built-in functions, window functions beside GROUP BY, and server
 // routines called from SQL.
 #include "OracleFixture.h"
+#include "TimeZones.h"
 
 using namespace oracle_test;
 
@@ -126,6 +127,40 @@ TEST_F(Builtins, ToDateUsesTheSessionFormatAlsoWhenGivenADate) {
     EXPECT_EQ(r.rows[2][0].toString(), "01/03/2024");
     EXPECT_EQ(ErrorOf(QStringLiteral("SELECT TO_DATE('05/03') FROM dual")),
               "ORA-01840: input value not long enough for date format");
+}
+
+// DATE has no time zone: SYSDATE is the machine's wall clock, TO_DATE and
+// TO_CHAR read and write the digits given, and a bound date is its wall clock,
+// in every zone of the machine; a midnight the zone skipped included.
+TEST_F(Builtins, DatesAreWallClockTimesInEveryZone) {
+    dialect->Session().clock = nullptr; // the machine's own clock
+    for (const char* zone : kTestTimeZones) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tz(zone);
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime sysdate = Value(QStringLiteral("SELECT SYSDATE FROM dual")).toDateTime();
+        const QDateTime after = QDateTime::currentDateTime();
+        const auto wall = [](const QDateTime& t) {
+            return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()),
+                             Qt::UTC);
+        };
+        EXPECT_LE(wall(before), sysdate);
+        EXPECT_GE(wall(after), sysdate);
+
+        EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(TO_DATE('04/11/2018 00:30', 'DD/MM/YYYY "
+                                      "HH24:MI'), 'DD/MM/YYYY HH24:MI:SS') FROM dual")),
+                  "04/11/2018 00:30:00");
+        EXPECT_EQ(Value(QStringLiteral("SELECT TO_DATE('04/11/2018', 'DD/MM/YYYY') FROM dual"))
+                      .toDateTime(),
+                  Wall(2018, 11, 4));
+        EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(:D, 'DD/MM/YYYY HH24:MI:SS') FROM dual"),
+                       {{"D", QDateTime(QDate(2018, 11, 4), QTime(0, 0))}}),
+                  "04/11/2018 00:00:00");
+        EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(:D + 1, 'DD/MM/YYYY HH24:MI:SS') FROM dual"),
+                       {{"D", QDateTime(QDate(2019, 2, 16), QTime(23, 30))}}),
+                  "17/02/2019 23:30:00")
+            << "a day is 24 hours of the wall clock, also on a 25-hour day";
+    }
 }
 
 TEST_F(Builtins, WindowFunctionsBesideGroupBy) {

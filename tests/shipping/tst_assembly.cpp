@@ -1,4 +1,5 @@
 #include "ShippingStatements.h"
+#include "TimeZones.h"
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST(ShippingAssembly, EveryFilterTickedAppendsOneLinePerFilterInOrder) {
         expectParam(a, "DT_MOVIM_FIM", FieldType::DateTime,
                     QDateTime(QDate(2024, 3, 31), QTime(18, 30)));
         expectParam(a, "DT_FATURA_INI", FieldType::DateTime,
-                    QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+                    QDateTime(QDate(2024, 3, 2), QTime(0, 0), Qt::UTC));
         expectParam(a, "UNID_FABRIL", FieldType::String, QString("ABC"));
         expectParam(a, "ID_TABELA_PCP", FieldType::Float, 42.0);
         // the list's current row wins over the picker's key
@@ -621,6 +622,30 @@ TEST(LineCodes, AreWholeNumbersSeparatedByCommas) {
     s.linhas = {true, "10,abc"};
     EXPECT_THROW(AssembleShippingStatement(s), Exception)
         << "never a statement with an unreadable list";
+}
+
+// The invoicing range starts at the wall-clock midnight of its first day and
+// the production dates are written as typed, in every zone; also on a day
+// whose local midnight never happened (America/Sao_Paulo, 2018-11-04).
+TEST(ShippingAssembly, DateFiltersKeepTheirDaysInEveryZone) {
+    for (const char* zone : kTestTimeZones) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tz(zone);
+        ShippingPanelState s = base();
+        s.faturamento = {true, QDate(2018, 11, 4), QDate(2018, 11, 4)};
+        s.producao = {true, QDate(2018, 11, 4), QDate(2018, 11, 4)};
+        const AssembledStatement a = AssembleShippingStatement(s);
+        for (const char* name : {"DT_FATURA_INI", "DT_FATURA_FIM"}) {
+            const ShippingParam* p = a.Find(QString::fromUtf8(name));
+            ASSERT_NE(p, nullptr) << name;
+            const QDateTime bound = p->value.toDateTime();
+            EXPECT_TRUE(bound.isValid()) << name;
+            EXPECT_EQ(bound.date(), QDate(2018, 11, 4)) << name;
+            EXPECT_EQ(bound.time(), QTime(0, 0)) << name;
+        }
+        EXPECT_TRUE(a.lines.join('\n').contains(
+            "between TO_DATE('04/11/2018', 'DD/MM/YYYY') AND TO_DATE('04/11/2018', 'DD/MM/YYYY')"));
+    }
 }
 
 TEST(ProductionDates, AreWrittenDayFirst) {

@@ -3,10 +3,12 @@
 // through the program in tests/host.)
 #include "ShippingCommandLine.h"
 #include "ShippingStatements.h"
+#include "TimeZones.h"
 #include "core/Exception.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,14 @@ ShippingCommandLine read(const Given& given) {
             return std::nullopt;
         return given.value(name);
     });
+}
+
+// A movement bound as the wall clock it stands for; "(not valid)" for a value
+// that is no point in time where it runs.
+std::string wallClock(const QDateTime& t) {
+    if (!t.isValid())
+        return "(not valid)";
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
 // The message of the refusal, or "(accepted)".
@@ -66,8 +76,8 @@ TEST(ShippingCommandLine, EachFilterOptionTicksItsFilter) {
     EXPECT_EQ(s.producao.start, QDate(2024, 3, 1));
     EXPECT_EQ(s.producao.end, QDate(2024, 3, 31));
     EXPECT_EQ(s.embalagem.end, QDate(2024, 3, 2));
-    EXPECT_EQ(s.movimento.start, QDateTime(QDate(2024, 3, 1), QTime(6, 0)));
-    EXPECT_EQ(s.movimento.end, QDateTime(QDate(2024, 3, 31), QTime(18, 30)));
+    EXPECT_EQ(wallClock(s.movimento.start), "2024-03-01 06:00:00");
+    EXPECT_EQ(wallClock(s.movimento.end), "2024-03-31 18:30:00");
     EXPECT_TRUE(s.faturamento.ticked && s.faturamento.start == QDate(2024, 3, 2));
     EXPECT_TRUE(s.codRastreabilidade && s.imprimirObservacao);
     EXPECT_EQ(s.nomeRelatorio, "Minha");
@@ -109,24 +119,31 @@ TEST(ShippingCommandLine, RangesAndTheWholeDayOfAMovementEnd) {
         EXPECT_EQ(s.producao.start, c.start);
         EXPECT_EQ(s.producao.end, c.end);
     }
+    // The same wall-clock bounds in every zone: on 2018-11-04 America/Sao_Paulo
+    // skipped midnight (the day began at 01:00), on 2019-02-16 it had 23:00 to
+    // 23:59 twice.
     const struct {
         const char* text;
-        QDateTime start, end;
+        const char* start;
+        const char* end;
     } movements[] = {
-        {"01/03/2024..31/03/2024", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
-        {"01/03/2024-31/03/2024", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
-        {"01/03/2024 06:00..31/03/2024", {{2024, 3, 1}, {6, 0}}, {{2024, 3, 31}, {23, 59, 59}}},
-        {"01/03/2024..31/03/2024 00:00:00", {{2024, 3, 1}, {0, 0}}, {{2024, 3, 31}, {0, 0}}},
-        {"01/03/2024 06:00:00-01/03/2024 18:00:00",
-         {{2024, 3, 1}, {6, 0}},
-         {{2024, 3, 1}, {18, 0}}},
+        {"01/03/2024..31/03/2024", "2024-03-01 00:00:00", "2024-03-31 23:59:59"},
+        {"01/03/2024-31/03/2024", "2024-03-01 00:00:00", "2024-03-31 23:59:59"},
+        {"01/03/2024 06:00..31/03/2024", "2024-03-01 06:00:00", "2024-03-31 23:59:59"},
+        {"01/03/2024..31/03/2024 00:00:00", "2024-03-01 00:00:00", "2024-03-31 00:00:00"},
+        {"01/03/2024 06:00:00-01/03/2024 18:00:00", "2024-03-01 06:00:00", "2024-03-01 18:00:00"},
+        {"04/11/2018..04/11/2018", "2018-11-04 00:00:00", "2018-11-04 23:59:59"},
+        {"04/11/2018 00:30..16/02/2019 23:30", "2018-11-04 00:30:00", "2019-02-16 23:30:00"},
     };
-    for (const auto& c : movements) {
-        SCOPED_TRACE(c.text);
-        const ShippingPanelState s = read({{"movement", c.text}}).state;
-        EXPECT_TRUE(s.movimento.ticked);
-        EXPECT_EQ(s.movimento.start, c.start);
-        EXPECT_EQ(s.movimento.end, c.end);
+    for (const char* zone : kTestTimeZones) {
+        ScopedTimeZone tz(zone);
+        for (const auto& c : movements) {
+            SCOPED_TRACE(testing::Message() << zone << ": " << c.text);
+            const ShippingPanelState s = read({{"movement", c.text}}).state;
+            EXPECT_TRUE(s.movimento.ticked);
+            EXPECT_EQ(wallClock(s.movimento.start), c.start);
+            EXPECT_EQ(wallClock(s.movimento.end), c.end);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -36,10 +37,11 @@ QString q(const char* text) {
 
 // The program on the shared sample, with Brazilian number separators (the
 // separators come from the user's locale, as the tests pin them in process).
-ProgramOutcome runReport(const QStringList& args) {
+ProgramOutcome runReport(const QStringList& args, const QString& locale = q("pt_BR.UTF-8")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(q("EXPEDICAO_PASSWORD"), standin::UserPassword());
-    env.insert(q("LC_ALL"), q("pt_BR.UTF-8"));
+    env.insert(q("LANG"), locale);
+    env.insert(q("LC_ALL"), locale);
     return RunProgram(
         QStringLiteral(EXPEDICAO_HOST_BINARY),
         QStringList{q("report"), q("--db"), SharedSample(), q("--user"), q("DEMO")} + args, env);
@@ -174,6 +176,61 @@ TEST(ReportOutput, TotalsAreThoseOfTheRowsCommand) {
                                FloatToStr(total[3], brazil)}),
                   line.split(QLatin1Char('\t')))
             << args.join(' ').toStdString();
+    }
+}
+
+// Under each locale the command reads the same options (dates day first), the
+// printed report writes that locale's separators, and the spreadsheets are the
+// same files: the CSV with its decimal comma, the XLSX with numbers and dates
+// as such.
+TEST(ReportOutput, EveryLocaleReadsTheSameOptionsAndPrintsItsSeparators) {
+    QTemporaryDir dir;
+    const QStringList panel{q("--packing-list"), q("500"), q("--movement"),
+                            q("01/03/2024 06:00..31/03/2024")};
+    const ProgramOutcome rows = runReport(panel + QStringList{q("--rows")});
+    ASSERT_EQ(0, rows.exitCode) << rows.err.toStdString();
+    const QStringList lines = rows.out.split(QLatin1Char('\n'));
+    const qsizetype peso = lines.front().split(QLatin1Char('\t')).indexOf(q("PESO"));
+    ASSERT_GE(peso, 0);
+    double weight = 0;
+    for (int i = 1; i < lines.size() && !lines[i].isEmpty(); ++i)
+        weight += lines[i].split(QLatin1Char('\t')).value(peso).toDouble();
+    ASSERT_GT(weight, 0);
+
+    QString firstCsv, firstSheet;
+    for (const char* locale : {"pt_BR.UTF-8", "es_ES.UTF-8", "en_US.UTF-8", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const QString name = q(locale);
+        const QString text = dir.filePath(q("t.txt"));
+        const ProgramOutcome printed = runReport(panel + QStringList{q("--text"), text}, name);
+        ASSERT_EQ(0, printed.exitCode) << printed.err.toStdString();
+        const FormatSettings fs = FormatSettings::FromLocale(QLocale(name.section('.', 0, 0)));
+        const QString report = readText(text);
+        EXPECT_TRUE(
+            report.contains(q("Total Geral:\t") + FormatFloat(q("#,0.000;-#,0.000"), weight, fs)))
+            << report.toStdString();
+        EXPECT_TRUE(report.contains(q("01/03/2024 06:00:00 a 31/03/2024 23:59:59")))
+            << report.toStdString();
+
+        const QString csv = dir.filePath(q("r.csv"));
+        const QString xlsx = dir.filePath(q("r.xlsx"));
+        ASSERT_EQ(0, runReport(panel + QStringList{q("--csv"), csv}, name).exitCode);
+        ASSERT_EQ(0, runReport(panel + QStringList{q("--xlsx"), xlsx}, name).exitCode);
+        const QString csvText = readText(csv);
+        const QString sheet = tool(q("unzip"), {q("-p"), xlsx, q("xl/worksheets/sheet1.xml")});
+        ASSERT_FALSE(sheet.isEmpty());
+        if (firstCsv.isNull()) {
+            firstCsv = csvText;
+            firstSheet = sheet;
+            EXPECT_TRUE(csvText.contains(QRegularExpression(q(";\\d+,\\d{3}(;|\r?\n)"))))
+                << "weights with a decimal comma";
+        } else {
+            EXPECT_EQ(csvText, firstCsv);
+            EXPECT_EQ(sheet, firstSheet);
+        }
+        QFile::remove(text);
+        QFile::remove(csv);
+        QFile::remove(xlsx);
     }
 }
 

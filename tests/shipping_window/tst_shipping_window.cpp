@@ -5,6 +5,7 @@
 #include "ShippingLayouts.h"
 #include "ShippingWindowTest.h"
 #include "db/Query.h"
+#include "db/Types.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -102,8 +103,7 @@ TEST_F(ShippingWindowTest, OpensWithOnlyThePackingListFilterOnTodayAndTheSession
              {w->AdrockDateTimeEdit1, w->AdrockDateTimeEdit2, w->AdrockDateTimeEdit3,
               w->AdrockDateTimeEdit4, w->AdrockDateTimeEdit5, w->AdrockDateTimeEdit6,
               w->cxDateEtiquetaInicial, w->cxDateEtiquetaFinal})
-            EXPECT_EQ(date->DateTime(), QDateTime(today, QTime(0, 0)))
-                << date->objectName().toStdString();
+            EXPECT_EQ(date->DateTime(), db::WallClock(today)) << date->objectName().toStdString();
         EXPECT_TRUE(w->AdrockDateTimeEdit3->ShowTime());
         EXPECT_FALSE(w->AdrockDateTimeEdit1->ShowTime());
 
@@ -736,8 +736,8 @@ TEST_F(ShippingWindowTest, PanelStateHoldsEveryControl) {
     EXPECT_EQ(s.producao.end, QDate(2024, 3, 31));
     EXPECT_EQ(s.embalagem.start, QDate(2024, 3, 2));
     EXPECT_EQ(s.embalagem.end, QDate(2024, 3, 30));
-    EXPECT_EQ(s.movimento.start, QDateTime(QDate(2024, 3, 3), QTime(6, 30)));
-    EXPECT_EQ(s.movimento.end, QDateTime(QDate(2024, 3, 29), QTime(18, 0)));
+    EXPECT_EQ(s.movimento.start, db::WallClock(QDate(2024, 3, 3), QTime(6, 30)));
+    EXPECT_EQ(s.movimento.end, db::WallClock(QDate(2024, 3, 29), QTime(18, 0)));
     EXPECT_EQ(s.faturamento.start, QDate(2024, 3, 4));
     EXPECT_EQ(s.faturamento.end, QDate(2024, 3, 28));
     EXPECT_TRUE(s.unidadeFabril.ticked);

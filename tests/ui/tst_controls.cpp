@@ -2,11 +2,13 @@
 // date editor, the data-aware lookup combo box and the text field, driven by
 // clicks, keys and focus changes.
 #include "ScriptedModal.h"
+#include "TimeZones.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Types.h"
 #include "ui/Application.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
@@ -192,7 +194,7 @@ TEST_F(DateEditTest, MaskAndTextFollowTheFormatSettings) {
     stamp->SetDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
     EXPECT_EQ(date->text(), q("05/03/2024"));
     EXPECT_EQ(stamp->text(), q("05/03/2024 14:07:09"));
-    EXPECT_EQ(date->DateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "no time part";
+    EXPECT_EQ(date->DateTime(), db::WallClock(QDate(2024, 3, 5))) << "no time part";
 
     GlobalFormatSettings().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
     GlobalFormatSettings().DateSeparator = QLatin1Char('-');
@@ -213,7 +215,7 @@ TEST_F(DateEditTest, TypedDateCountsWhenTheFocusLeaves) {
     EXPECT_EQ(events, (QStringList{"change 31/03/2024", "exit"}));
 
     TypeDigits(stamp, "01032024153000");
-    EXPECT_EQ(stamp->DateTime(), QDateTime(QDate(2024, 3, 1), QTime(15, 30)));
+    EXPECT_EQ(stamp->DateTime(), db::WallClock(QDate(2024, 3, 1), QTime(15, 30)));
 
     events.clear();
     TypeDigits(date, ""); // nothing typed: the editor is empty
@@ -281,6 +283,44 @@ TEST_F(DateEditTest, DropDownPicksTodayClearsOrTakesTheCalendarsDate) {
     EXPECT_FALSE(date->Popup()->isVisible());
     EXPECT_EQ(events, (QStringList{"change " + DateToStr(QDate::currentDate()), "change (vazio)",
                                    "change 29/02/2024"}));
+}
+
+// The editor holds wall-clock times: a midnight that the local zone skips
+// (2018-11-04 in America/Sao_Paulo) is still that day, set, typed or picked,
+// and no zone moves a date or a time.
+TEST_F(DateEditTest, DatesAreWallClockTimesInEveryZone) {
+    ui::TDateEdit* date = Editor();
+    ui::TDateEdit* stamp = Editor(true);
+    Show();
+    for (const char* zone : kTestTimeZones) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone tz(zone);
+
+        date->SetDate(QDate(2018, 11, 4));
+        EXPECT_EQ(date->text(), q("04/11/2018"));
+        EXPECT_EQ(date->Date(), QDate(2018, 11, 4));
+        EXPECT_EQ(date->DateTime(), db::WallClock(QDate(2018, 11, 4)));
+
+        stamp->SetDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 30))); // a local time
+        EXPECT_EQ(stamp->text(), q("04/11/2018 00:30:00"));
+        TypeDigits(stamp, "04112018000000");
+        EXPECT_EQ(stamp->DateTime(), db::WallClock(QDate(2018, 11, 4), QTime(0, 0)));
+        TypeDigits(stamp, "16022019233000"); // the hour that came twice
+        EXPECT_EQ(stamp->DateTime(), db::WallClock(QDate(2019, 2, 16), QTime(23, 30)));
+
+        date->SetDate(QDate(2024, 3, 5));
+        TypeDigits(date, "04112018");
+        EXPECT_EQ(date->Date(), QDate(2018, 11, 4));
+        EXPECT_EQ(date->text(), q("04/11/2018"));
+
+        date->DropDown();
+        EXPECT_EQ(date->Calendar()->selectedDate(), QDate(2018, 11, 4));
+        date->Calendar()->setSelectedDate(QDate(2018, 11, 3));
+        date->Calendar()->setSelectedDate(QDate(2018, 11, 4));
+        QTest::keyClick(date->Calendar()->findChild<QTableView*>(), Qt::Key_Return);
+        EXPECT_EQ(date->DateTime(), db::WallClock(QDate(2018, 11, 4)));
+        EXPECT_TRUE(modal.messages.empty());
+    }
 }
 
 // ---------------------------------------------------------------------------
