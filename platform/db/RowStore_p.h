@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -69,12 +70,123 @@ struct Cell {
     qsizetype size = 0;
 };
 
+// Writing a cell as RowCells.h lays it out: the one encoder both writers of
+// the store use (the Writer of the SQLite driver's fetch loop, the RowSink
+// calls of the ODBC driver).
+struct CellEncoder : CellFormat {
+    // The widest cell of fixed size (a whole number or date-time in 8 bytes,
+    // a float) takes kWidest bytes.
+    static constexpr std::size_t kWidest = 9;
+
+    // Writes a whole number or date-time cell at `at`, which has room for
+    // kWidest bytes (all of them may be written: the narrow forms are the low
+    // bytes of the wide one); returns the cell's size.
+    static std::size_t EncodeWhole(char* at, std::uint8_t baseTag, qint64 value) {
+        // Width code 0..3 for 1, 2, 4 or 8 bytes: from the significant bits
+        // of the value (of its complement when negative), plus one for the
+        // sign.
+        const auto v = static_cast<std::int64_t>(value);
+        const auto magnitude = static_cast<std::uint64_t>(v ^ (v >> 63));
+        const int code = kWidthCode[std::bit_width(magnitude)];
+        at[0] = static_cast<char>(baseTag + code);
+        std::memcpy(at + 1, &v, 8);
+        return 1 + (std::size_t(1) << code);
+    }
+    static void EncodeFloat(char* at, double value) {
+        at[0] = static_cast<char>(TagFloat);
+        std::memcpy(at + 1, &value, sizeof(double));
+    }
+    // The size of a text or blob cell of n bytes.
+    static std::size_t BytesCellSize(std::size_t n) { return 1 + LengthBytes(n) + n; }
+    // Writes a text or blob cell at `at`, which has room for BytesCellSize(n).
+    static void EncodeBytes(char* at, std::uint8_t tag, const char* data, std::size_t n) {
+        at[0] = static_cast<char>(tag);
+        copyBytes(WriteLength(at + 1, n), data, n);
+    }
+    // The tag of a text: texts of ASCII characters only are marked as such,
+    // they become QStrings by widening, without UTF-8 decoding.
+    static std::uint8_t TextTag(const char* utf8, qsizetype bytes) {
+        return IsAscii(utf8, bytes) ? TagAscii : TagText;
+    }
+    static bool IsAscii(const char* p, qsizetype bytes) {
+        // Words of 8 bytes, the last one read again from the end (overlapping
+        // the one before it); short texts in two overlapping halves.
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        if (bytes >= 8) {
+            std::uint64_t bits = 0, word;
+            for (qsizetype i = 0; i + 8 < bytes; i += 8) {
+                std::memcpy(&word, p + i, 8);
+                bits |= word;
+            }
+            std::memcpy(&word, p + bytes - 8, 8);
+            return ((bits | word) & kHigh) == 0;
+        }
+        if (bytes >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + bytes - 4, 4);
+            return ((a | b) & 0x80808080U) == 0;
+        }
+        std::uint8_t bits = 0;
+        for (qsizetype i = 0; i < bytes; ++i)
+            bits |= static_cast<std::uint8_t>(p[i]);
+        return (bits & 0x80) == 0;
+    }
+    static std::size_t LengthBytes(std::size_t n) {
+        std::size_t bytes = 1;
+        while (n >= 0x80) {
+            n >>= 7;
+            ++bytes;
+        }
+        return bytes;
+    }
+    static char* WriteLength(char* at, std::size_t n) {
+        while (n >= 0x80) {
+            *at++ = static_cast<char>((n & 0x7f) | 0x80);
+            n >>= 7;
+        }
+        *at++ = static_cast<char>(n);
+        return at;
+    }
+
+private:
+    // Width code by the significant bits of a value's magnitude: 1 byte
+    // holds 7 of them beside the sign, 2 bytes 15, 4 bytes 31.
+    static constexpr std::uint8_t kWidthCode[65] = {
+        0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+        2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+        3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+
+    // Most texts are a few words long: copied inline, in words that may
+    // overlap, reading and writing no byte outside either range.
+    static void copyBytes(char* to, const char* from, std::size_t n) {
+        if (n > 16)
+            std::memcpy(to, from, n);
+        else if (n >= 8)
+            copyEnds<std::uint64_t>(to, from, n);
+        else if (n >= 4)
+            copyEnds<std::uint32_t>(to, from, n);
+        else
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+    }
+    // The first and the last word of n bytes, sizeof(Word) <= n <= 2 words.
+    template <class Word>
+    static void copyEnds(char* to, const char* from, std::size_t n) {
+        Word first, last;
+        std::memcpy(&first, from, sizeof(Word));
+        std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &first, sizeof(Word));
+        std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+    }
+};
+
 // Rows as one byte string each, in chunks that never move: their cells one
 // after another, as RowCells.h lays them out. Rows are addressed through a table of pointers, so
 // any row is reached at once and a cell by skipping the cells before it.
 //
 // The writing side is inline: the driver's fetch loop calls it for every cell.
-class RowStore final : public RowSink, public CellFormat {
+class RowStore final : public RowSink, public CellEncoder {
 public:
     RowStore() = default;
     ~RowStore() override { freeChunks(); }
@@ -155,15 +267,9 @@ public:
 
     void AddNull() override { *reserve(1) = static_cast<char>(TagNull); }
     void AddInteger(qint64 value) override { addWhole(TagInt, value); }
-    void AddFloat(double value) override {
-        char* at = reserve(1 + sizeof(double));
-        at[0] = static_cast<char>(TagFloat);
-        std::memcpy(at + 1, &value, sizeof(double));
-    }
-    // Texts of ASCII characters only are marked as such: they become QStrings
-    // by widening, without UTF-8 decoding.
+    void AddFloat(double value) override { EncodeFloat(reserve(1 + sizeof(double)), value); }
     void AddText(const char* utf8, qsizetype bytes) override {
-        addBytes(isAscii(utf8, bytes) ? TagAscii : TagText, utf8, bytes);
+        addBytes(TextTag(utf8, bytes), utf8, bytes);
     }
     void AddDateTime(qint64 wallClockSeconds) override { addWhole(TagDateTime, wallClockSeconds); }
     void AddBlob(const void* data, qsizetype bytes) override { addBytes(TagBlob, data, bytes); }
@@ -199,25 +305,13 @@ public:
         void AddNull() { *fixed(1) = static_cast<char>(TagNull); }
         void AddInteger(qint64 value) { addWhole(TagInt, value); }
         void AddDateTime(qint64 wallClockSeconds) { addWhole(TagDateTime, wallClockSeconds); }
-        void AddFloat(double value) {
-            char* at = fixed(1 + sizeof(double));
-            at[0] = static_cast<char>(TagFloat);
-            std::memcpy(at + 1, &value, sizeof(double));
-        }
+        void AddFloat(double value) { EncodeFloat(fixed(1 + sizeof(double)), value); }
         void AddText(const char* utf8, qsizetype bytes) {
-            addBytes(isAscii(utf8, bytes) ? TagAscii : TagText, utf8, bytes);
+            addBytes(TextTag(utf8, bytes), utf8, bytes);
         }
         void AddBlob(const void* data, qsizetype bytes) { addBytes(TagBlob, data, bytes); }
 
     private:
-        static constexpr std::size_t kWidest = 9;
-        // Width code by the significant bits of a value's magnitude: 1 byte
-        // holds 7 of them beside the sign, 2 bytes 15, 4 bytes 31.
-        static constexpr std::uint8_t kWidthCode[65] = {
-            0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-            2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
-            3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-
         void makeRoom(std::size_t n) {
             if (static_cast<std::size_t>(end_ - pos_) < n) {
                 store_.pos_ = pos_;
@@ -236,20 +330,12 @@ public:
             return at;
         }
         void addWhole(std::uint8_t baseTag, qint64 value) {
-            // Width code 0..3 for 1, 2, 4 or 8 bytes: from the significant
-            // bits of the value (of its complement when negative), plus one
-            // for the sign.
-            const auto v = static_cast<std::int64_t>(value);
-            const auto magnitude = static_cast<std::uint64_t>(v ^ (v >> 63));
-            const int code = kWidthCode[std::bit_width(magnitude)];
-            char* at = fixed(kWidest); // the narrow forms are the low bytes
-            at[0] = static_cast<char>(baseTag + code);
-            std::memcpy(at + 1, &v, 8);
-            pos_ -= 8 - (std::size_t(1) << code);
+            char* at = fixed(kWidest);
+            pos_ -= kWidest - EncodeWhole(at, baseTag, value);
         }
         void addBytes(std::uint8_t tag, const void* data, qsizetype bytes) {
             const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
-            const std::size_t size = 1 + LengthBytes(n) + n;
+            const std::size_t size = BytesCellSize(n);
             // Room for this cell and, again, for the fixed cells after it
             // (the starts still to note count them).
             const std::size_t after = static_cast<std::size_t>(
@@ -258,30 +344,7 @@ public:
             char* at = pos_;
             pos_ += size;
             *nextStart_++ = static_cast<std::uint32_t>(at - rowStart_);
-            at[0] = static_cast<char>(tag);
-            copy(WriteLength(at + 1, n), static_cast<const char*>(data), n);
-        }
-        // Most texts are a few words long: copied inline, in words that may
-        // overlap, reading and writing no byte outside either range.
-        static void copy(char* to, const char* from, std::size_t n) {
-            if (n > 16)
-                std::memcpy(to, from, n);
-            else if (n >= 8)
-                copyEnds<std::uint64_t>(to, from, n);
-            else if (n >= 4)
-                copyEnds<std::uint32_t>(to, from, n);
-            else
-                for (std::size_t i = 0; i < n; ++i)
-                    to[i] = from[i];
-        }
-        // The first and the last word of n bytes, sizeof(Word) <= n <= 2 words.
-        template <class Word>
-        static void copyEnds(char* to, const char* from, std::size_t n) {
-            Word first, last;
-            std::memcpy(&first, from, sizeof(Word));
-            std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-            std::memcpy(to, &first, sizeof(Word));
-            std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+            EncodeBytes(at, tag, static_cast<const char*>(data), n);
         }
 
         RowStore& store_;
@@ -290,23 +353,6 @@ public:
         char* rowStart_;
         std::uint32_t* nextStart_; // where the next cell's start is noted
     };
-
-    static std::size_t LengthBytes(std::size_t n) {
-        std::size_t bytes = 1;
-        while (n >= 0x80) {
-            n >>= 7;
-            ++bytes;
-        }
-        return bytes;
-    }
-    static char* WriteLength(char* at, std::size_t n) {
-        while (n >= 0x80) {
-            *at++ = static_cast<char>((n & 0x7f) | 0x80);
-            n >>= 7;
-        }
-        *at++ = static_cast<char>(n);
-        return at;
-    }
 
 private:
     // Room for n more bytes of the current row. A row never spans two chunks:
@@ -324,71 +370,15 @@ private:
     }
     void grow(std::size_t n);
 
+    // A cell of fixed size reserves the widest room and gives back what it
+    // does not use.
     void addWhole(std::uint8_t baseTag, qint64 value) {
-        if (value >= INT8_MIN && value <= INT8_MAX) {
-            char* at = reserve(2);
-            at[0] = static_cast<char>(baseTag);
-            at[1] = static_cast<char>(static_cast<std::int8_t>(value));
-        } else if (value >= INT16_MIN && value <= INT16_MAX) {
-            const auto v = static_cast<std::int16_t>(value);
-            char* at = reserve(3);
-            at[0] = static_cast<char>(baseTag + 1);
-            std::memcpy(at + 1, &v, 2);
-        } else if (value >= INT32_MIN && value <= INT32_MAX) {
-            const auto v = static_cast<std::int32_t>(value);
-            char* at = reserve(5);
-            at[0] = static_cast<char>(baseTag + 2);
-            std::memcpy(at + 1, &v, 4);
-        } else {
-            const auto v = static_cast<std::int64_t>(value);
-            char* at = reserve(9);
-            at[0] = static_cast<char>(baseTag + 3);
-            std::memcpy(at + 1, &v, 8);
-        }
+        char* at = reserve(kWidest);
+        pos_ -= kWidest - EncodeWhole(at, baseTag, value);
     }
-
     void addBytes(std::uint8_t tag, const void* data, qsizetype bytes) {
         const auto n = static_cast<std::size_t>(bytes < 0 ? 0 : bytes);
-        char length[10];
-        std::size_t lengthBytes = 0;
-        std::size_t v = n;
-        do {
-            auto b = static_cast<std::uint8_t>(v & 0x7f);
-            v >>= 7;
-            if (v)
-                b |= 0x80;
-            length[lengthBytes++] = static_cast<char>(b);
-        } while (v);
-        char* at = reserve(1 + lengthBytes + n);
-        at[0] = static_cast<char>(tag);
-        std::memcpy(at + 1, length, lengthBytes);
-        if (n)
-            std::memcpy(at + 1 + lengthBytes, data, n);
-    }
-
-    static bool isAscii(const char* p, qsizetype bytes) {
-        // Words of 8 bytes, the last one read again from the end (overlapping
-        // the one before it); short texts in two overlapping halves.
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        if (bytes >= 8) {
-            std::uint64_t bits = 0, word;
-            for (qsizetype i = 0; i + 8 < bytes; i += 8) {
-                std::memcpy(&word, p + i, 8);
-                bits |= word;
-            }
-            std::memcpy(&word, p + bytes - 8, 8);
-            return ((bits | word) & kHigh) == 0;
-        }
-        if (bytes >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + bytes - 4, 4);
-            return ((a | b) & 0x80808080U) == 0;
-        }
-        std::uint8_t bits = 0;
-        for (qsizetype i = 0; i < bytes; ++i)
-            bits |= static_cast<std::uint8_t>(p[i]);
-        return (bits & 0x80) == 0;
+        EncodeBytes(reserve(BytesCellSize(n)), tag, static_cast<const char*>(data), n);
     }
 
     struct Chunk {

@@ -53,9 +53,11 @@ enum class EK {
     Cast,     // args[0], text = target type name (upper), castParams
     Extract,  // text = field, args[0]
     Trim,     // text = LEADING/TRAILING/BOTH, args[0] = source, args[1] = character (optional)
+    Prior,    // PRIOR args[0], in a CONNECT BY condition
 };
 
 struct Over;
+struct OrderItem;
 
 struct Expr {
     EK kind = EK::Null;
@@ -74,6 +76,10 @@ struct Expr {
     bool parenthesized = false;
     int depth = 1; // height of the chains below (+ - * / ||), to bound their nesting
     std::vector<int> castParams;
+    // Call: WITHIN GROUP (ORDER BY withinGroup) of LISTAGG; hasWithinGroup
+    // when written.
+    std::vector<OrderItem> withinGroup;
+    bool hasWithinGroup = false;
 
     // Filled in by the translation.
     QString sql;           // the SQLite text of this node
@@ -124,13 +130,27 @@ struct QueryBlock {
     Expr* where = nullptr;
     std::vector<Expr*> groupBy;
     Expr* having = nullptr;
+    // A hierarchical query: START WITH startWith (may be null) CONNECT BY connectBy.
+    Expr* startWith = nullptr;
+    Expr* connectBy = nullptr;
     bool aggregateOnly = false; // set by the translation: group functions without GROUP BY
 };
 
 enum class SetOp { None, Union, UnionAll, Intersect, Minus };
 
+// A query named by a WITH clause: name [(columns)] AS (query).
+struct WithQuery {
+    QString name;
+    std::vector<QString> columns;
+    Select* query = nullptr;
+    int pos = 0;
+};
+
 struct Select {
     int pos = 0;
+    // WITH: the named queries this select and everything inside it may read,
+    // in written order (each sees the ones before it).
+    std::vector<WithQuery> with;
     // Either a block, or a compound of two selects.
     QueryBlock* block = nullptr;
     SetOp op = SetOp::None;

@@ -178,6 +178,12 @@ void Catalog::loadColumns(CatalogTable& table) {
                     c.length = first;
                 }
             }
+            {
+                const QString upper = declared.trimmed().toUpper();
+                c.fixedChar = (upper.startsWith(QLatin1String("CHAR")) ||
+                               upper.startsWith(QLatin1String("NCHAR"))) &&
+                              !upper.contains(QLatin1String("VARYING"));
+            }
             table.columns.push_back(c);
         }
     }

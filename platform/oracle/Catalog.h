@@ -27,7 +27,8 @@ struct CatalogColumn {
     int precision = 0;
     int scale = -1;
     int length = 0;
-    bool notNull = false; // declared NOT NULL (SQLite enforces it)
+    bool notNull = false;   // declared NOT NULL (SQLite enforces it)
+    bool fixedChar = false; // CHAR / NCHAR: compared with blank-padded semantics
 };
 
 struct CatalogTable {

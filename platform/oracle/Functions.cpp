@@ -159,6 +159,23 @@ bool anyNull(int argc, sqlite3_value** argv) {
 
 // --- conversions -----------------------------------------------------------
 
+// The NLS characters of a conversion: the session's, then those its
+// 'nlsparam' argument (argv[index], when given) names.
+NlsParams nlsOf(sqlite3_context* ctx, int argc, sqlite3_value** argv, int index, bool date) {
+    NlsParams nls;
+    SessionState* s = sessionOf(ctx);
+    const QString numeric =
+        s->serverState.value(QStringLiteral("NLS_NUMERIC_CHARACTERS")).toString();
+    if (numeric.size() == 2) {
+        nls.decimal = numeric[0];
+        nls.group = numeric[1];
+    }
+    nls.dateLanguage = s->nlsDateLanguage;
+    if (argc > index)
+        ReadNlsParams(textOf(argv[index]), date, nls);
+    return nls;
+}
+
 void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
@@ -173,7 +190,10 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             resultDecimal(ctx, decimalOf(argv[0]));
             return;
         }
-        resultDecimal(ctx, NumberFormat::Compile(textOf(argv[1]))->Parse(textOf(argv[0])));
+        const NlsParams nls = nlsOf(ctx, argc, argv, 2, false);
+        resultDecimal(
+            ctx,
+            NumberFormat::Compile(textOf(argv[1]), nls.decimal, nls.group)->Parse(textOf(argv[0])));
     });
 }
 
@@ -253,10 +273,17 @@ void numToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_null(ctx);
             return;
         }
+        // The compiled format is kept by SQLite while the format argument
+        // stays the same (and an 'nlsparam' argument with it).
         auto* f = static_cast<std::shared_ptr<const NumberFormat>*>(sqlite3_get_auxdata(ctx, 1));
+        if (argc > 2 && !sqlite3_get_auxdata(ctx, 2))
+            f = nullptr;
         std::shared_ptr<const NumberFormat> compiled;
         if (!f) {
-            compiled = NumberFormat::Compile(textOf(argv[1]));
+            const NlsParams nls = nlsOf(ctx, argc, argv, 2, false);
+            compiled = NumberFormat::Compile(textOf(argv[1]), nls.decimal, nls.group);
+            if (argc > 2)
+                sqlite3_set_auxdata(ctx, 2, ctx, nullptr);
             sqlite3_set_auxdata(
                 ctx, 1, new std::shared_ptr<const NumberFormat>(compiled),
                 [](void* p) { delete static_cast<std::shared_ptr<const NumberFormat>*>(p); });
@@ -279,6 +306,8 @@ void dateToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             resultText(ctx, dateText(s, dateOf(argv[0])));
             return;
         }
+        const QString language =
+            argc > 2 ? nlsOf(ctx, argc, argv, 2, true).dateLanguage : s->nlsDateLanguage;
         // The compiled format is kept by SQLite while the format argument stays the same.
         auto* f = static_cast<std::shared_ptr<const DateFormat>*>(sqlite3_get_auxdata(ctx, 1));
         std::shared_ptr<const DateFormat> compiled;
@@ -290,7 +319,7 @@ void dateToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const DateFormat& format = f ? **f : *compiled;
         std::string& out = scratch();
-        format.FormatUtf8(dateOf(argv[0]), s->nlsDateLanguage, out);
+        format.FormatUtf8(dateOf(argv[0]), language, out);
         resultUtf8(ctx, out);
     });
 }
@@ -319,8 +348,9 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const QString text =
             sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(argv[0]);
         const QString format = argc > 1 ? textOf(argv[1]) : s->nlsDateFormat;
-        sqlite3_result_int64(ctx,
-                             DateFormat::Compile(format)->Parse(text, s->nlsDateLanguage, now(s)));
+        const QString language =
+            argc > 2 ? nlsOf(ctx, argc, argv, 2, true).dateLanguage : s->nlsDateLanguage;
+        sqlite3_result_int64(ctx, DateFormat::Compile(format)->Parse(text, language, now(s)));
     });
 }
 
@@ -1270,19 +1300,199 @@ void rpadFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     pad(ctx, argc, argv, false);
 }
 
+// LISTAGG(value, delimiter) WITHIN GROUP (ORDER BY keys): called as
+// ora_listagg(value, delimiter, order, key1, key2 ...), where order holds a
+// letter pair per key: A or D, then F (NULLs first) or L (NULLs last). NULL
+// values are left out; no value at all gives NULL, and a result longer than
+// a VARCHAR2 (4000 bytes) is ORA-01489, as in Oracle.
+struct ListaggKey {
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+struct ListaggRow {
+    std::string value;
+    std::vector<ListaggKey> keys;
+};
+
+struct ListaggState {
+    std::vector<ListaggRow> rows;
+    std::string delimiter;
+    std::string order;
+};
+
+// SQLite's own order of values: NULL, numbers, texts, blobs.
+int compareKeys(const ListaggKey& a, const ListaggKey& b) {
+    auto rank = [](int type) {
+        switch (type) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return 1;
+        case SQLITE_TEXT:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    switch (rank(a.type)) {
+    case 0:
+        return 0;
+    case 1: {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const double x = a.type == SQLITE_INTEGER ? double(a.integer) : a.real;
+        const double y = b.type == SQLITE_INTEGER ? double(b.integer) : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    default:
+        return a.bytes.compare(b.bytes) < 0 ? -1 : a.bytes.compare(b.bytes) > 0 ? 1 : 0;
+    }
+}
+
+ListaggState* listaggState(sqlite3_context* ctx, bool create) {
+    auto** slot = static_cast<ListaggState**>(
+        sqlite3_aggregate_context(ctx, create ? int(sizeof(ListaggState*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new ListaggState;
+    return *slot;
+}
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        ListaggState* s = listaggState(ctx, true);
+        if (!s)
+            return;
+        if (s->rows.empty()) {
+            if (!isNull(argv[1]))
+                s->delimiter = textOf(argv[1]).toStdString();
+            s->order = textOf(argv[2]).toStdString();
+        }
+        if (isNull(argv[0]))
+            return;
+        ListaggRow row;
+        row.value = textOf(argv[0]).toStdString();
+        for (int i = 3; i < argc; ++i) {
+            ListaggKey k;
+            k.type = sqlite3_value_type(argv[i]);
+            if (k.type == SQLITE_INTEGER)
+                k.integer = sqlite3_value_int64(argv[i]);
+            else if (k.type == SQLITE_FLOAT)
+                k.real = sqlite3_value_double(argv[i]);
+            else if (k.type == SQLITE_TEXT || k.type == SQLITE_BLOB) {
+                const void* p = k.type == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                    : sqlite3_value_blob(argv[i]);
+                k.bytes.assign(static_cast<const char*>(p),
+                               static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+            }
+            row.keys.push_back(std::move(k));
+        }
+        s->rows.push_back(std::move(row));
+    });
+}
+
+void listaggFinal(sqlite3_context* ctx) {
+    ListaggState* s = listaggState(ctx, false);
+    std::unique_ptr<ListaggState> owned(s);
+    guarded(ctx, [&] {
+        if (!s || s->rows.empty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        std::stable_sort(
+            s->rows.begin(), s->rows.end(), [&](const ListaggRow& a, const ListaggRow& b) {
+                for (std::size_t i = 0; i < a.keys.size(); ++i) {
+                    const bool desc = s->order.size() > 2 * i && s->order[2 * i] == 'D';
+                    const bool nullsFirst =
+                        s->order.size() > 2 * i + 1 && s->order[2 * i + 1] == 'F';
+                    const bool an = a.keys[i].type == SQLITE_NULL;
+                    const bool bn = b.keys[i].type == SQLITE_NULL;
+                    if (an || bn) {
+                        if (an == bn)
+                            continue;
+                        return an == nullsFirst;
+                    }
+                    const int c = compareKeys(a.keys[i], b.keys[i]);
+                    if (c != 0)
+                        return desc ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        std::string out;
+        for (std::size_t i = 0; i < s->rows.size(); ++i) {
+            if (i > 0)
+                out += s->delimiter;
+            out += s->rows[i].value;
+        }
+        if (out.size() > 4000)
+            RaiseOracleError(1489, QStringLiteral("result of string concatenation is too long"));
+        resultUtf8(ctx, out);
+    });
+}
+
+// Blank-padded comparison of two texts: the shorter one is read as if
+// padded with blanks to the other's length. -1, 0 or 1; NULL with a NULL.
+void padCompareFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* a = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
+    const int na = sqlite3_value_bytes(argv[0]);
+    const auto* b = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[1]));
+    const int nb = sqlite3_value_bytes(argv[1]);
+    const int n = std::max(na, nb);
+    for (int i = 0; i < n; ++i) {
+        const unsigned x = i < na ? a[i] : ' ';
+        const unsigned y = i < nb ? b[i] : ' ';
+        if (x != y) {
+            sqlite3_result_int(ctx, x < y ? -1 : 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// The loop and depth checks of a hierarchical query's walk (see the
+// translator's CONNECT BY): ORA-01436 when a row comes back as a descendant
+// of itself, ORA-30009 when a walk without an end grows past any real one.
+// Gives the empty text (the check is part of the path text).
+void connectCheckFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (sqlite3_value_int64(argv[0]) > 0)
+            RaiseOracleError(1436, QStringLiteral("CONNECT BY loop in user data"));
+        if (sqlite3_value_int64(argv[1]) >= 1000000)
+            RaiseOracleError(30009, QStringLiteral("Not enough memory for CONNECT BY operation"));
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    });
+}
+
 const Def kFunctions[] = {
     {"ora_to_number", 1, toNumber},
     {"ora_to_number", 2, toNumber},
+    {"ora_to_number", 3, toNumber},
     {"ora_num_text", 1, numText},
     {"ora_date_text", 1, dateTextFn},
     {"ora_text", 1, anyText},
     {"ora_num_to_char", 2, numToChar},
+    {"ora_num_to_char", 3, numToChar},
     {"ora_date_to_char", 1, dateToChar},
     {"ora_date_to_char", 2, dateToChar},
+    {"ora_date_to_char", 3, dateToChar},
     {"ora_to_char", 1, toChar},
     {"ora_to_char", 2, toChar},
+    {"ora_to_char", 3, toChar},
     {"ora_to_date", 1, toDate},
     {"ora_to_date", 2, toDate},
+    {"ora_to_date", 3, toDate},
     {"ora_substr", 2, substrFn},
     {"ora_substr", 3, substrFn},
     {"ora_instr", 3, instrFn},
@@ -1312,6 +1522,8 @@ const Def kFunctions[] = {
     {"ora_num", 1, exactFn<itself>},
     {"ora_num_out", 1, numOutFn},
     {"ora_num_key", 1, numKeyFn},
+    {"ora_padcmp", 2, padCompareFn},
+    {"ora_connect_check", 2, connectCheckFn},
     {"ora_greatest", -1, extremeOfFn<1>},
     {"ora_least", -1, extremeOfFn<-1>},
     {"ora_mod", 2, modFn},
@@ -1427,6 +1639,8 @@ void InstallFunctions(sqlite3* db, SessionState* session) {
                                extremeFinal, nullptr);
     sqlite3_create_function_v2(db, "ora_max", 1, aggregate, session, nullptr, extremeStep<1>,
                                extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, "ora_listagg", -1, aggregate, session, nullptr, listaggStep,
+                               listaggFinal, nullptr);
     // Oracle's LIKE tells capitals from small letters; SQLite's does not by default.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     // A double-quoted name is always a name, never a string.

@@ -1044,11 +1044,14 @@ qint64 DateFormat::Parse(QStringView text, const QString& language, qint64 now) 
 // ---------------------------------------------------------------------------
 // Number format models
 
-std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model) {
+std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model, QChar decimal,
+                                                          QChar group) {
     static thread_local QHash<QString, std::shared_ptr<const NumberFormat>> cache;
-    if (auto it = cache.constFind(model); it != cache.constEnd())
+    const QString key = QString(decimal) + group + model;
+    if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     std::shared_ptr<NumberFormat> f(new NumberFormat);
+    bool grouped = false;
     const QString m = model.toUpper();
     const int n = static_cast<int>(m.size());
     auto bad = [] { Fail(1481, "invalid number format model"); };
@@ -1087,10 +1090,19 @@ std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model) 
             if (f->hasPoint_)
                 bad();
             f->hasPoint_ = true;
+            f->point_ = c == QLatin1Char('D') ? decimal : c;
             ++i;
         } else if (c == QLatin1Char(',') || c == QLatin1Char('G')) {
             if (f->hasPoint_ || f->intDigits_ == 0)
                 bad();
+            const QChar g = c == QLatin1Char('G') ? group : c;
+            // One separator character per model: G and ',' standing for
+            // different ones is not a model this implementation reads.
+            if (grouped && f->groupChar_ != QString(g))
+                RaiseOracleError(3001, QStringLiteral("unimplemented feature: number format "
+                                                      "model with two group separators"));
+            grouped = true;
+            f->groupChar_ = QString(g);
             f->groupsAfter_.push_back(f->intDigits_);
             ++i;
         } else if (c == QLatin1Char('$')) {
@@ -1113,16 +1125,96 @@ std::shared_ptr<const NumberFormat> NumberFormat::Compile(const QString& model) 
         } else if (rest == QLatin1String("PR")) {
             f->sign_ = Sign::Brackets;
             i += 2;
+        } else if (c == QLatin1Char('L') || c == QLatin1Char('C') || c == QLatin1Char('U') ||
+                   c == QLatin1Char('V') || c == QLatin1Char('X') ||
+                   rest.startsWith(QLatin1String("EEEE")) || rest.startsWith(QLatin1String("RN"))) {
+            // Oracle's, but not read here: refused rather than misread.
+            RaiseOracleError(
+                3001, QStringLiteral("unimplemented feature: number format element %1")
+                          .arg(rest.startsWith(QLatin1String("EEEE")) ? QStringLiteral("EEEE")
+                               : rest.startsWith(QLatin1String("RN")) ? QStringLiteral("RN")
+                                                                      : QString(c)));
         } else {
             bad();
         }
     }
     if (!f->textMinimum_ && f->intDigits_ + f->fracDigits_ == 0)
         bad();
+    if (f->hasPoint_ && grouped && f->point_ == f->groupChar_[0])
+        bad();
     if (cache.size() > 256)
         cache.clear();
-    cache.insert(model, f);
+    cache.insert(key, f);
     return f;
+}
+
+void ReadNlsParams(const QString& text, bool date, NlsParams& into) {
+    auto bad = [] {
+        RaiseOracleError(12702,
+                         QStringLiteral("invalid NLS parameter string used in SQL function"));
+    };
+    const QString t = text;
+    qsizetype i = 0;
+    auto blanks = [&] {
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+    };
+    blanks();
+    if (i == t.size())
+        bad();
+    while (i < t.size()) {
+        const qsizetype start = i;
+        while (i < t.size() && (t[i].isLetterOrNumber() || t[i] == QLatin1Char('_')))
+            ++i;
+        const QString name = t.mid(start, i - start).toUpper();
+        blanks();
+        if (i >= t.size() || t[i] != QLatin1Char('='))
+            bad();
+        ++i;
+        blanks();
+        QString value;
+        if (i < t.size() && t[i] == QLatin1Char('\'')) {
+            const qsizetype close = t.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0)
+                bad();
+            value = t.mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            // Unquoted: a word, or for a date language the rest of the text
+            // (BRAZILIAN PORTUGUESE).
+            const qsizetype vs = i;
+            while (i < t.size() && (date || !t[i].isSpace()))
+                ++i;
+            value = t.mid(vs, i - vs);
+        }
+        blanks();
+        if (!date && name == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
+            auto usable = [](QChar ch) {
+                return ch.unicode() >= 0x20 && ch.unicode() < 0x7f && !ch.isDigit() &&
+                       ch != QLatin1Char('+') && ch != QLatin1Char('-') && ch != QLatin1Char('<') &&
+                       ch != QLatin1Char('>');
+            };
+            if (value.size() != 2 || value[0] == value[1] || !usable(value[0]) || !usable(value[1]))
+                bad();
+            into.decimal = value[0];
+            into.group = value[1];
+        } else if (!date && (name == QLatin1String("NLS_CURRENCY") ||
+                             name == QLatin1String("NLS_ISO_CURRENCY"))) {
+            // Only the currency elements show them, and no model accepts those.
+        } else if (date && name == QLatin1String("NLS_DATE_LANGUAGE")) {
+            const QString language = value.trimmed().toUpper();
+            if (language == QLatin1String("AMERICAN") || language == QLatin1String("ENGLISH") ||
+                language == QLatin1String("BRAZILIAN PORTUGUESE") ||
+                language == QLatin1String("PORTUGUESE"))
+                into.dateLanguage = language;
+            else
+                RaiseOracleError(
+                    3001,
+                    QStringLiteral("unimplemented feature: NLS_DATE_LANGUAGE %1").arg(language));
+        } else {
+            bad();
+        }
+    }
 }
 
 QString NumberFormat::Format(double value) const {
@@ -1265,7 +1357,36 @@ Number NumberFormat::Parse(QStringView text) const {
         if (k >= 0)
             s.remove(k, 1);
     }
-    s.remove(groupChar_);
+    if (!textMinimum_) {
+        // Oracle reads the text through the model: digits, the group
+        // separator before the decimal character, the decimal character once.
+        // Anything else (a '.' where the model's decimal character is ',',
+        // an exponent) is not a number of this model.
+        QString plain;
+        plain.reserve(s.size());
+        bool point = false;
+        int fraction = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar ch = s[i];
+            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+                plain += ch;
+                fraction += point ? 1 : 0;
+            } else if (i == 0 && (ch == QLatin1Char('-') || ch == QLatin1Char('+')) &&
+                       (sign_ == Sign::Default || sign_ == Sign::LeadingS)) {
+                plain += ch;
+            } else if (hasPoint_ && !point && ch == point_) {
+                point = true;
+                plain += QLatin1Char('.');
+            } else if (!point && !groupsAfter_.empty() && ch == groupChar_[0]) {
+                continue;
+            } else {
+                Fail(1722, "invalid number");
+            }
+        }
+        if (fraction > fracDigits_)
+            Fail(1722, "invalid number");
+        s = plain;
+    }
     Number v;
     if (!Number::Parse(s, v))
         Fail(1722, "invalid number");

@@ -84,11 +84,31 @@ private:
     bool exact_ = false;
 };
 
+// The characters a session or an 'nlsparam' argument gives to the D and G
+// elements of a number format model, and the language of date names.
+struct NlsParams {
+    QChar decimal = QLatin1Char('.');
+    QChar group = QLatin1Char(',');
+    QString dateLanguage; // empty: the session's
+};
+
+// Reads the 'nlsparam' argument of TO_CHAR, TO_NUMBER and TO_DATE over
+// `into`: NLS_NUMERIC_CHARACTERS = ''dg'' (two different single-byte
+// characters, neither a digit nor + - < >), NLS_CURRENCY and
+// NLS_ISO_CURRENCY (accepted: they matter only to the L, C and U elements,
+// which no model here accepts), NLS_DATE_LANGUAGE = name. `date` tells which
+// function reads it: a number parameter given to a date function, or the
+// reverse, is ORA-12702, and so is anything else it does not know.
+EXPEDICAO_ORACLE_EXPORT void ReadNlsParams(const QString& text, bool date, NlsParams& into);
+
 // A compiled number format model (TO_CHAR(n, fmt), TO_NUMBER(s, fmt)).
-// Compile throws ORA-01481 for a model it does not know.
+// Compile throws ORA-01481 for a model it does not know. D and G stand for
+// `decimal` and `group` (the NLS numeric characters), '.' and ',' for
+// themselves.
 class EXPEDICAO_ORACLE_EXPORT NumberFormat {
 public:
-    static std::shared_ptr<const NumberFormat> Compile(const QString& model);
+    static std::shared_ptr<const NumberFormat>
+    Compile(const QString& model, QChar decimal = QLatin1Char('.'), QChar group = QLatin1Char(','));
 
     // Right-aligned in the model's width, a leading blank for the sign of
     // positive numbers; "#" over the whole width when the number does not fit.
@@ -96,7 +116,9 @@ public:
     QString Format(const Number& value) const;
     // The same, appended to `out` (the result is ASCII).
     void FormatAscii(const Number& value, std::string& out) const;
-    // TO_NUMBER(text, fmt); throws ORA-01722 when the text does not match.
+    // TO_NUMBER(text, fmt); throws ORA-01722 when the text does not match:
+    // only digits, the model's group separator before its decimal character,
+    // that character once, and no more digits than the model has places for.
     Number Parse(QStringView text) const;
 
 private:

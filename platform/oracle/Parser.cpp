@@ -419,9 +419,48 @@ private:
 
     Select* selectStatement() {
         Depth d(*this);
-        if (word(ORA_KW("WITH")))
-            unimplemented("WITH clause");
+        std::vector<WithQuery> with;
+        if (acceptWord(ORA_KW("WITH"))) {
+            if (cur().kind == Tok::Ident && (cur().text == QLatin1String("FUNCTION") ||
+                                             cur().text == QLatin1String("PROCEDURE")))
+                unimplemented("PL/SQL in a WITH clause");
+            do {
+                WithQuery w;
+                w.pos = cur().pos;
+                if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent)
+                    fail(32034, "unsupported use of WITH clause");
+                if (cur().kind == Tok::Ident && reserved(cur()))
+                    fail(904, "invalid identifier");
+                w.name = cur().text;
+                advance();
+                if (acceptOp("(")) {
+                    do {
+                        if (cur().kind != Tok::Ident && cur().kind != Tok::QuotedIdent)
+                            fail(904, "invalid identifier");
+                        w.columns.push_back(cur().text);
+                        advance();
+                    } while (acceptOp(","));
+                    expectOp(")");
+                }
+                expectWord(ORA_KW("AS"));
+                expectOp("(");
+                w.query = selectStatement();
+                expectOp(")");
+                if (word(ORA_KW("SEARCH")) || word(ORA_KW("CYCLE")))
+                    unimplemented("recursive WITH clause");
+                with.push_back(w);
+            } while (acceptOp(","));
+        }
         Select* s = queryExpression();
+        if (!with.empty()) {
+            if (s->with.empty()) {
+                s->with = std::move(with);
+            } else {
+                // A parenthesized query with its own WITH: ours come first.
+                with.insert(with.end(), s->with.begin(), s->with.end());
+                s->with = std::move(with);
+            }
+        }
         if (word(ORA_KW("ORDER"))) {
             if (!s->orderBy.empty())
                 unimplemented("ORDER BY of an ordered subquery");
@@ -511,8 +550,22 @@ private:
         fromList(b);
         if (acceptWord(ORA_KW("WHERE")))
             b->where = expr();
-        if (word(ORA_KW("CONNECT")) || word(ORA_KW("START")))
-            unimplemented("hierarchical query (CONNECT BY)");
+        // START WITH and CONNECT BY, in either order.
+        for (int k = 0; k < 2; ++k) {
+            if (!b->startWith && word(ORA_KW("START"))) {
+                advance();
+                expectWord(ORA_KW("WITH"));
+                b->startWith = expr();
+            } else if (!b->connectBy && word(ORA_KW("CONNECT"))) {
+                advance();
+                expectWord(ORA_KW("BY"));
+                if (cur().kind == Tok::Ident && cur().text == QLatin1String("NOCYCLE"))
+                    unimplemented("CONNECT BY NOCYCLE");
+                b->connectBy = expr();
+            }
+        }
+        if (b->startWith && !b->connectBy)
+            fail(1788, "CONNECT BY clause required in this query block");
         if (word(ORA_KW("GROUP"))) {
             advance();
             expectWord(ORA_KW("BY"));
@@ -892,8 +945,16 @@ private:
             e->tokEnd = static_cast<int>(i_);
             return e;
         }
-        if (word(ORA_KW("PRIOR")))
-            unimplemented("PRIOR");
+        if (word(ORA_KW("PRIOR"))) {
+            Depth d(*this);
+            const size_t begin = i_;
+            Expr* e = node(EK::Prior, cur().pos);
+            advance();
+            e->args = {unary()};
+            e->tokBegin = static_cast<int>(begin);
+            e->tokEnd = static_cast<int>(i_);
+            return e;
+        }
         const size_t begin = i_;
         Expr* e = primary();
         e->tokBegin = static_cast<int>(begin);
@@ -1014,8 +1075,15 @@ private:
             expectOp(")");
             if (word(ORA_KW("KEEP")))
                 unimplemented("KEEP (DENSE_RANK ...)");
-            if (word(ORA_KW("WITHIN")))
-                unimplemented("WITHIN GROUP");
+            if (acceptWord(ORA_KW("WITHIN"))) {
+                expectWord(ORA_KW("GROUP"));
+                expectOp("(");
+                expectWord(ORA_KW("ORDER"));
+                expectWord(ORA_KW("BY"));
+                e->withinGroup = orderItems();
+                e->hasWithinGroup = true;
+                expectOp(")");
+            }
             if (acceptWord(ORA_KW("OVER")))
                 e->over = overClause();
             return e;

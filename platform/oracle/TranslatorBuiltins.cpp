@@ -51,12 +51,15 @@ TranslatedExpr Translator::call(Expr* e, ExprContext& c) {
             QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST")};
         if (aggregates.contains(fn) || analytics.contains(fn))
             return aggregate(e, c, fn);
+        if (fn == QLatin1String("LISTAGG"))
+            return listagg(e, c);
         if (e->over)
             fail(e->over->pos, 30484, "OVER clause is not allowed for this function");
         if (e->distinct)
             fail(e->pos, 30482, "DISTINCT option not allowed for this function");
         if (fn == QLatin1String("DECODE"))
             return decode(e, c);
+
         bool handled = false;
         TranslatedExpr t = builtin(e, c, fn, handled);
         if (handled)
@@ -76,8 +79,7 @@ TranslatedExpr Translator::call(Expr* e, ExprContext& c) {
         return t;
     }
     if (n.parts.size() == 1 && !n.quoted[0]) {
-        static const QSet<QString> known = {QStringLiteral("LISTAGG"),
-                                            QStringLiteral("REGEXP_LIKE"),
+        static const QSet<QString> known = {QStringLiteral("REGEXP_LIKE"),
                                             QStringLiteral("REGEXP_SUBSTR"),
                                             QStringLiteral("REGEXP_REPLACE"),
                                             QStringLiteral("REGEXP_INSTR"),
@@ -463,6 +465,8 @@ TranslatedExpr Translator::lowerToNumber(const BuiltinCall& call) {
     QStringList list{asText(a[0]).sql};
     if (n >= 2)
         list << asText(a[1]).sql;
+    if (n >= 3)
+        list << asText(a[2]).sql;
     return result(callOf(QStringLiteral("ora_to_number"), list), OraType::Number);
 }
 
@@ -475,6 +479,8 @@ TranslatedExpr Translator::lowerToChar(const BuiltinCall& call) {
     QStringList list{x.sql};
     if (n >= 2)
         list << asText(a[1]).sql;
+    if (n >= 3)
+        list << asText(a[2]).sql;
     switch (x.type) {
     case OraType::Date:
         return result(callOf(QStringLiteral("ora_date_to_char"), list), OraType::Text);
@@ -515,6 +521,8 @@ TranslatedExpr Translator::lowerToDate(const BuiltinCall& call) {
     QStringList list{x};
     if (n >= 2)
         list << asText(a[1]).sql;
+    if (n >= 3)
+        list << asText(a[2]).sql;
     return result(callOf(QStringLiteral("ora_to_date"), list), OraType::Date);
 }
 
@@ -638,6 +646,44 @@ TranslatedExpr Translator::aggregate(Expr* e, ExprContext& c, const QString& fn)
     }
     t.sql = window ? call + overClause(e->over, c) : call;
     return t;
+}
+
+// LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY ...): the group's
+// values as text in the order asked for (see ora_listagg).
+TranslatedExpr Translator::listagg(Expr* e, ExprContext& c) {
+    if (e->distinct)
+        unimplemented(e->pos, QStringLiteral("LISTAGG (DISTINCT ...)"));
+    if (e->over)
+        unimplemented(e->over->pos, QStringLiteral("LISTAGG as an analytic function"));
+    if (!e->hasWithinGroup)
+        fail(e->pos, 2000, "missing WITHIN keyword");
+    if (!c.aggregates)
+        fail(e->pos, 934, "group function is not allowed here");
+    if (c.inAggregate)
+        fail(e->pos, 935, "group function is nested too deeply");
+    if (e->args.empty())
+        fail(e->pos, 938, "not enough arguments for function");
+    if (e->args.size() > 2)
+        fail(e->pos, 939, "too many arguments for function");
+    c.scope->aggregate = true;
+    e->ref = 2;
+    ExprContext inner = c;
+    inner.inAggregate = true;
+    inner.windows = false;
+    inner.conj = nullptr;
+    QStringList args{asText(expr(e->args[0], inner)).sql, e->args.size() > 1
+                                                              ? asText(expr(e->args[1], inner)).sql
+                                                              : QStringLiteral("NULL")};
+    QString order;
+    QStringList keys;
+    for (const OrderItem& o : e->withinGroup) {
+        const TranslatedExpr k = expr(o.expr, inner);
+        keys << (ordersNatively(k) ? k.sql : QStringLiteral("ora_num_key(%1)").arg(k.sql));
+        order += QLatin1Char(o.desc ? 'D' : 'A');
+        order += QLatin1Char(o.nulls == 1 || (o.nulls == 0 && o.desc) ? 'F' : 'L');
+    }
+    args << literal(order) << keys;
+    return result(callOf(QStringLiteral("ora_listagg"), args), OraType::Text);
 }
 
 TranslatedExpr Translator::decode(Expr* e, ExprContext& c) {

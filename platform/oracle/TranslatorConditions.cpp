@@ -9,6 +9,8 @@ TranslatedExpr Translator::comparison(Expr* e, ExprContext& c) {
     TranslatedExpr t;
     t.type = OraType::Number;
     t.sql = compare(coerce(a, ct), e->text, coerce(b, ct));
+    if (ct == OraType::Text && a.blankPadded && b.blankPadded)
+        t.sql = QStringLiteral("(ora_padcmp(%1, %2) %3 0)").arg(a.sql, b.sql, e->text);
     return t;
 }
 
@@ -81,10 +83,25 @@ TranslatedExpr Translator::inList(Expr* e, ExprContext& c) {
         ct = comparisonType(ofType(ct), values.back());
     }
     QStringList list;
-    for (const TranslatedExpr& v : values)
+    bool padded = false;
+    for (const TranslatedExpr& v : values) {
         list << coerce(v, ct).sql;
+        padded = padded || (ct == OraType::Text && x.blankPadded && v.blankPadded);
+    }
     TranslatedExpr t;
     t.type = OraType::Number;
+    if (padded) {
+        // Each value compared as = compares it: blank-padded where both are.
+        QStringList tests;
+        for (size_t i = 0; i < values.size(); ++i)
+            tests << (values[i].blankPadded
+                          ? QStringLiteral("ora_padcmp(%1, %2) = 0").arg(x.sql, list[int(i)])
+                          : QStringLiteral("%1 = %2").arg(x.sql, list[int(i)]));
+        t.sql = QStringLiteral("(%1(%2))")
+                    .arg(e->negated ? QStringLiteral("NOT ") : QString(),
+                         tests.join(QStringLiteral(" OR ")));
+        return t;
+    }
     t.sql = QStringLiteral("(%1 %2IN (%3))")
                 .arg(coerce(x, ct).sql, e->negated ? QStringLiteral("NOT ") : QString(),
                      list.join(QStringLiteral(", ")));

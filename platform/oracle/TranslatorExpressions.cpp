@@ -84,6 +84,8 @@ TranslatedExpr Translator::exprImpl(Expr* e, ExprContext& c) {
         return extract(e, c);
     case EK::Trim:
         return trim(e, c);
+    case EK::Prior:
+        return prior(e, c);
     }
     fail(e->pos, 936, "missing expression");
 }
@@ -102,6 +104,7 @@ TranslatedExpr Translator::textLiteral(Expr* e) {
     t.type = OraType::Text;
     t.literal = true;
     t.nonEmpty = true;
+    t.blankPadded = true;
     return t;
 }
 
@@ -223,6 +226,7 @@ TranslatedExpr Translator::name(Expr* e, ExprContext& c) {
             continue;
         TranslatedExpr t =
             columnValue(*col, quote(found->emitAlias) + QLatin1Char('.') + quote(col->sqlName));
+        t.blankPadded = col->catalog && col->catalog->fixedChar;
         e->isColumn = true;
         if (depth == 0)
             e->ref = 1;
@@ -257,6 +261,29 @@ TranslatedExpr Translator::name(Expr* e, ExprContext& c) {
         if (w == QLatin1String("USER")) {
             t.sql = QStringLiteral("ora_user()");
             t.type = OraType::Text;
+            t.blankPadded = true;
+            return t;
+        }
+        if (w == QLatin1String("LEVEL")) {
+            if (levelSql_.isEmpty())
+                fail(e->pos, 1788, "CONNECT BY clause required in this query block");
+            t.sql = levelSql_;
+            t.type = OraType::Number;
+            t.intDigits = 10;
+            t.scale = 0;
+            t.narrow = true;
+            return t;
+        }
+        // ROWNUM as a value where analytic functions may go (the select list,
+        // ORDER BY): the rows numbered as the WHERE lets them through, before
+        // they are sorted, as Oracle numbers them. In a WHERE only its row
+        // limits are read (rownumLimit).
+        if (w == QLatin1String("ROWNUM") && c.windows && !c.inAggregate) {
+            t.sql = QStringLiteral("row_number() OVER ()");
+            t.type = OraType::Number;
+            t.intDigits = 19;
+            t.scale = 0;
+            t.narrow = true;
             return t;
         }
         if (w == QLatin1String("UID")) {
@@ -265,8 +292,7 @@ TranslatedExpr Translator::name(Expr* e, ExprContext& c) {
             return t;
         }
         if (w == QLatin1String("ROWNUM") || w == QLatin1String("ROWID") ||
-            w == QLatin1String("LEVEL") || w == QLatin1String("NEXTVAL") ||
-            w == QLatin1String("CURRVAL"))
+            w == QLatin1String("NEXTVAL") || w == QLatin1String("CURRVAL"))
             unimplemented(e->pos, w);
     }
     if (parts >= 2 && !n.quoted.back() &&
@@ -371,6 +397,16 @@ TranslatedExpr Translator::cast(Expr* e, ExprContext& c) {
               type == QLatin1String("SMALLINT")))
         t.sql = QStringLiteral("ora_round(%1, 0)").arg(t.sql);
     return t;
+}
+
+// PRIOR x in a CONNECT BY condition: x of the parent row.
+TranslatedExpr Translator::prior(Expr* e, ExprContext& c) {
+    if (!priorScope_)
+        fail(e->pos, 976, "Specified pseudocolumn or operator not allowed here.");
+    ExprContext inner = c;
+    inner.scope = priorScope_;
+    inner.wantCondition = false;
+    return expr(e->args[0], inner);
 }
 
 } // namespace ora::translation

@@ -14,6 +14,8 @@ QStringList Translator::joinSources(QueryBlock* b, Scope& scope, bool& ansi) {
     QStringList joinSql;
     for (FromItem* f : b->from) {
         Source src = source(f);
+        if (b->connectBy)
+            src = hierarchy(b, std::move(src), scope);
         if (f->join != JoinKind::Comma)
             ansi = true;
         scope.sources.push_back(src);
@@ -201,6 +203,10 @@ Source Translator::source(FromItem* f) {
         src.cols = so.cols;
         return src;
     }
+    if (f->table.parts.size() == 1)
+        for (size_t i = with_.size(); i-- > 0;)
+            if (with_[i]->name == f->table.parts[0])
+                return withSource(f, i);
     bool dual = false;
     const CatalogTable* t = table(f->table, f->pos, Privilege::Select, &dual);
     src.table = f->table.parts.back();
@@ -221,6 +227,37 @@ Source Translator::source(FromItem* f) {
     src.fromSql = quote(t->stored);
     for (const CatalogColumn& c : t->columns)
         src.cols.push_back(tableColumn(c));
+    return src;
+}
+
+// A name of a WITH clause: its query as an inline view, translated where it
+// is read (so one name read twice is two views, as Oracle may run it). The
+// query sees the names written before its own only.
+Source Translator::withSource(FromItem* f, size_t index) {
+    const WithQuery& w = *with_[index];
+    std::vector<const WithQuery*> visible(with_.begin(), with_.begin() + index);
+    visible.swap(with_);
+    wantPlain_ = w.query->block && w.query->orderBy.empty();
+    SelectOut so = select(w.query, nullptr, false);
+    wantPlain_ = false;
+    visible.swap(with_);
+    if (!w.columns.empty()) {
+        if (w.columns.size() != so.cols.size())
+            failAt(w.pos, 32038,
+                   QStringLiteral("number of WITH clause column names does not match number of "
+                                  "elements in select list"));
+        for (size_t i = 0; i < so.cols.size(); ++i)
+            so.cols[i].name = w.columns[i];
+    }
+    Source src;
+    src.item = f;
+    src.plain = so.plain;
+    src.table = w.name;
+    src.alias = f->alias.isEmpty() ? w.name : f->alias;
+    src.hasAlias = !f->alias.isEmpty();
+    src.emitAlias = uniqueAlias(src.alias);
+    src.fromSql = QLatin1Char('(') + so.sql + QLatin1Char(')');
+    src.cols = so.cols;
     return src;
 }
 

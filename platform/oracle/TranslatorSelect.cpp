@@ -8,6 +8,19 @@
 namespace ora::translation {
 
 Translator::SelectOut Translator::select(Select* s, Scope* outer, bool top) {
+    if (!s->with.empty()) {
+        // The names go out of sight again after this select; a failure ends
+        // the whole translation, so nothing is left to undo then.
+        const size_t before = with_.size();
+        for (const WithQuery& w : s->with)
+            with_.push_back(&w);
+        std::vector<WithQuery> own;
+        own.swap(s->with);
+        SelectOut out = select(s, outer, top);
+        s->with.swap(own);
+        with_.resize(before);
+        return out;
+    }
     if (s->block)
         return block(s->block, outer, top, s->orderBy);
     // Compound. A chain of set operators runs left to right in both
@@ -198,8 +211,14 @@ Translator::SelectOut Translator::block(QueryBlock* b, Scope* outer, bool top,
     wantPlain_ = false; // not for the blocks inside this one
     Scope scope;
     scope.parent = outer;
+    const QString outerLevel = levelSql_;
+    Scope* const outerPrior = priorScope_;
+    levelSql_.clear();
+    priorScope_ = nullptr;
     bool ansi = false;
     const QStringList joinSql = joinSources(b, scope, ansi);
+    if (b->connectBy)
+        levelSql_ = quote(scope.sources.front().emitAlias) + QStringLiteral(".\"LEVEL#\"");
 
     QStringList where;
     QString limit;
@@ -252,8 +271,11 @@ Translator::SelectOut Translator::block(QueryBlock* b, Scope* outer, bool top,
     out.sql = sql;
     out.limited = !limit.isEmpty();
     if (wantPlain && !ansi && !b->distinct && b->groupBy.empty() && !b->having &&
-        !scope.aggregate && limit.isEmpty() && orderBy.empty() && scope.replaced.isEmpty())
+        !scope.aggregate && limit.isEmpty() && orderBy.empty() && scope.replaced.isEmpty() &&
+        !b->connectBy)
         out.plain = plainBody(b, scope, items, where);
+    levelSql_ = outerLevel;
+    priorScope_ = outerPrior;
     return out;
 }
 

@@ -13,6 +13,7 @@
 //   TranslatorDml.cpp          INSERT, UPDATE, DELETE, anonymous blocks
 //   TranslatorSelect.cpp       queries and query blocks
 //   TranslatorJoins.cpp        the FROM clause and every join rewriting
+//   TranslatorHierarchy.cpp    CONNECT BY
 //   TranslatorExpressions.cpp  the expression dispatch, names, CASE, CAST
 //   TranslatorConditions.cpp   comparisons and the other conditions
 //   TranslatorArithmetic.cpp   literals, arithmetic, concatenation
@@ -65,6 +66,9 @@ struct TranslatedExpr {
     int intDigits = -1, scale = -1;
     bool narrow = false;
     QString numText; // a numeric literal: Oracle's text of its value
+    // A text literal, a CHAR column or USER: two of them compare with
+    // blank-padded semantics ('a ' = 'a'), anything else without.
+    bool blankPadded = false;
 };
 
 // SQLite orders the value itself (comparisons, ORDER BY, MIN/MAX).
@@ -218,6 +222,13 @@ private:
     QSet<QString> usedAliases_;
     QSet<QString> routineSet_;
     bool wantPlain_ = false; // the next block is an inline view's body: say whether it is plain
+    // The queries of the WITH clauses around the current select, innermost
+    // last.
+    std::vector<const WithQuery*> with_;
+    // A hierarchical block's LEVEL, and the parent row PRIOR reads, while
+    // they may be used (empty, null: not allowed here).
+    QString levelSql_;
+    Scope* priorScope_ = nullptr;
 
     // Errors in Oracle's form (see Routines.h).
     [[noreturn]] void fail(int pos, int code, const char* text) const {
@@ -289,6 +300,8 @@ private:
     void outerJoinConjunct(Expr* e, const TranslatedExpr& t, const Conjunct& info, Scope& scope,
                            bool ansi);
     Source source(FromItem* f);
+    Source withSource(FromItem* f, size_t index);
+    Source hierarchy(QueryBlock* b, Source src, Scope& scope);
     QString joinedTableByTable(Scope& scope, const Source& s);
     QString fromClause(Scope& scope, const QStringList& joinSql, bool ansi, QStringList& where);
     static void innerJoinWhereNullRejected(Scope& scope, std::vector<Expr*> conds,
@@ -305,6 +318,7 @@ private:
     TranslatedExpr concatenation(Expr* e, ExprContext& c);
     TranslatedExpr extract(Expr* e, ExprContext& c);
     TranslatedExpr trim(Expr* e, ExprContext& c);
+    TranslatedExpr prior(Expr* e, ExprContext& c);
     TranslatedExpr bind(Expr* e);
     TranslatedExpr name(Expr* e, ExprContext& c);
     TranslatedExpr caseExpr(Expr* e, ExprContext& c);
@@ -383,6 +397,7 @@ private:
     TranslatedExpr lowerMonthsBetween(const BuiltinCall& call);
     TranslatedExpr aggregate(Expr* e, ExprContext& c, const QString& fn);
     TranslatedExpr decode(Expr* e, ExprContext& c);
+    TranslatedExpr listagg(Expr* e, ExprContext& c);
     QString overClause(Over* o, ExprContext& c);
 };
 

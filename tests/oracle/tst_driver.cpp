@@ -415,4 +415,119 @@ TEST_F(Console, RefusesAPasswordOnTheCommandLine) {
     EXPECT_FALSE(o.err.contains(QLatin1String("segredo")));
 }
 
+// Oracle's documented behaviour, statement by statement through the console:
+// the examples of its SQL reference (format models with their 'nlsparam',
+// blank-padded comparison, ROWNUM, WITH, CONNECT BY, LISTAGG) with the
+// results it documents, and the ORA-03001 refusal where this implementation
+// does not give Oracle's result. Data the examples need comes from DUAL, so
+// that each statement holds its own fixture.
+TEST_F(Console, OracleDocumentedCasesGiveOraclesResults) {
+    const QString rows3 =
+        QStringLiteral("(SELECT 3 n, 'c' s FROM dual UNION ALL SELECT 1, 'a' FROM dual UNION ALL "
+                       "SELECT 2, 'b' FROM dual)");
+    // A chain of managers, King at the top (ids of Oracle's HR sample).
+    const QString chain = QStringLiteral(
+        "WITH emp AS (SELECT 100 id, NULL mgr, 'King' name FROM dual UNION ALL "
+        "SELECT 101, 100, 'Kochhar' FROM dual UNION ALL SELECT 108, 101, 'Greenberg' FROM dual "
+        "UNION ALL SELECT 109, 108, 'Faviet' FROM dual) ");
+    struct Case {
+        const char* what;
+        QString sql;
+        QString out; // standard output, header line included; empty: a failure
+        QString err = QString(); // standard error for a failure
+    };
+    const std::vector<Case> cases = {
+        {"TO_NUMBER reads G and D as the nlsparam names them",
+         "SELECT TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS='',.''') n FROM dual",
+         "N\n1234.5\n"},
+        {"TO_NUMBER with the session's characters (documented: 100)",
+         "SELECT TO_NUMBER('100.00', '9G999D99') n FROM dual", "N\n100\n"},
+        {"TO_NUMBER of a text that does not match the model",
+         "SELECT TO_NUMBER('1.234,5', '9G999D9') n FROM dual", "",
+         "expedicao sql: ORA-01722: invalid number\n"},
+        {"TO_NUMBER with more decimals than the model has",
+         "SELECT TO_NUMBER('1.25', '9D9') n FROM dual", "",
+         "expedicao sql: ORA-01722: invalid number\n"},
+        {"TO_CHAR writes G and D as the nlsparam names them",
+         "SELECT TO_CHAR(1234567.891, 'FM9G999G999D999', "
+         "'NLS_NUMERIC_CHARACTERS = '',.''') t FROM dual",
+         "T\n1.234.567,891\n"},
+        {"TO_CHAR: '.' and ',' stay themselves whatever the nlsparam",
+         "SELECT TO_CHAR(1234.5, 'FM9,999.90', 'NLS_NUMERIC_CHARACTERS = '',.''') t FROM dual",
+         "T\n1,234.50\n"},
+        {"implicit conversion before TO_CHAR (documented: 1111)",
+         "SELECT TO_CHAR('01110' + 1) t FROM dual", "T\n1111\n"},
+        {"a currency element this implementation does not write",
+         "SELECT TO_CHAR(-10000, 'L99G999D99MI') t FROM dual", "",
+         "expedicao sql: ORA-03001: unimplemented feature: number format element L\n"},
+        {"an unknown NLS parameter", "SELECT TO_CHAR(1, '9', 'NLS_SORT = BINARY') t FROM dual", "",
+         "expedicao sql: ORA-12702: invalid NLS parameter string used in SQL function\n"},
+        {"TO_DATE with NLS_DATE_LANGUAGE",
+         "SELECT TO_CHAR(TO_DATE('15-JAN-1989', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = American'), "
+         "'YYYY-MM-DD') d FROM dual",
+         "D\n1989-01-15\n"},
+        {"a date language this implementation has no names for",
+         "SELECT TO_CHAR(SYSDATE, 'Month', 'NLS_DATE_LANGUAGE = French') d FROM dual", "",
+         "expedicao sql: ORA-03001: unimplemented feature: NLS_DATE_LANGUAGE FRENCH\n"},
+        {"text literals compare blank-padded",
+         "SELECT CASE WHEN 'a ' = 'a' THEN 'eq' ELSE 'ne' END x FROM dual", "X\neq\n"},
+        {"blank-padded order: 'a ' is not above 'a'",
+         "SELECT CASE WHEN 'a ' > 'a' THEN 'gt' ELSE 'le' END x FROM dual", "X\nle\n"},
+        {"a literal in an IN list of literals",
+         "SELECT CASE WHEN 'a' IN ('a  ', 'b') THEN 'in' ELSE 'out' END x FROM dual", "X\nin\n"},
+        {"VARCHAR2 values compare without padding",
+         "SELECT CASE WHEN RTRIM('a ') || ' ' = 'a' THEN 'eq' ELSE 'ne' END x FROM dual",
+         "X\nne\n"},
+        {"ROWNUM in the select list over an ordered inline view",
+         "SELECT ROWNUM r, n FROM (SELECT n FROM " + rows3 + " ORDER BY n DESC)",
+         "R\tN\n1\t3\n2\t2\n3\t1\n"},
+        {"top-N: ROWNUM in WHERE over an ordered inline view",
+         "SELECT n FROM (SELECT n FROM " + rows3 + " ORDER BY n) WHERE ROWNUM <= 2", "N\n1\n2\n"},
+        {"WITH: several names, a later one reading an earlier one",
+         "WITH a AS (SELECT 1 n FROM dual), b AS (SELECT n + 1 m FROM a) "
+         "SELECT a.n, b.m FROM a, b",
+         "N\tM\n1\t2\n"},
+        {"WITH: one name read twice",
+         "WITH t AS (SELECT n FROM " + rows3 + ") SELECT COUNT(*) c FROM t x, t y", "C\n9\n"},
+        {"WITH: column names", "WITH t (k) AS (SELECT 7 FROM dual) SELECT k FROM t", "K\n7\n"},
+        {"CONNECT BY LEVEL makes rows", "SELECT LEVEL l FROM dual CONNECT BY LEVEL <= 3",
+         "L\n1\n2\n3\n"},
+        {"a hierarchy from its root, depth first",
+         chain + "SELECT LPAD('.', 2 * (LEVEL - 1), '.') || name n, LEVEL l FROM emp "
+                 "START WITH mgr IS NULL CONNECT BY PRIOR id = mgr",
+         "N\tL\nKing\t1\n..Kochhar\t2\n....Greenberg\t3\n......Faviet\t4\n"},
+        {"a hierarchy from a middle row, the WHERE applied after the walk",
+         chain + "SELECT name FROM emp WHERE id <> 109 START WITH id = 101 "
+                 "CONNECT BY PRIOR id = mgr",
+         "NAME\nKochhar\nGreenberg\n"},
+        {"walking up: PRIOR on the other side",
+         chain + "SELECT name FROM emp START WITH id = 109 CONNECT BY id = PRIOR mgr",
+         "NAME\nFaviet\nGreenberg\nKochhar\nKing\n"},
+        {"a loop in the data",
+         chain + "SELECT name FROM emp START WITH id = 100 CONNECT BY PRIOR id = id", "",
+         "expedicao sql: ORA-01436: CONNECT BY loop in user data\n"},
+        {"PRIOR outside CONNECT BY", "SELECT PRIOR dummy FROM dual", "",
+         "expedicao sql: ORA-00976: Specified pseudocolumn or operator not allowed here. "
+         "(line 1, column 8)\n"},
+        {"LISTAGG in the order asked for",
+         "SELECT LISTAGG(s, '; ') WITHIN GROUP (ORDER BY n DESC) l FROM " + rows3, "L\nc; b; a\n"},
+        {"LISTAGG per group, NULLs left out",
+         "SELECT MOD(n, 2) g, LISTAGG(CASE WHEN n <> 2 THEN s END, ',') WITHIN GROUP "
+         "(ORDER BY s) l FROM " +
+             rows3 + " GROUP BY MOD(n, 2) ORDER BY g",
+         "G\tL\n0\t\n1\ta,c\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramOutcome o = Sql({c.sql});
+        if (c.out.isEmpty()) {
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.err, c.err);
+        } else {
+            EXPECT_EQ(o.exitCode, 0) << qPrintable(o.err);
+            EXPECT_EQ(o.out, c.out);
+        }
+    }
+}
+
 } // namespace

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 2 END FROM dual",
                   "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
         ErrorCase{"SELECT TO_NUMBER('12a') FROM dual", "ORA-01722: invalid number"},
-        ErrorCase{"SELECT TO_CHAR(5, '9X9') FROM dual", "ORA-01481: invalid number format model"},
+        ErrorCase{"SELECT TO_CHAR(5, '9Q9') FROM dual", "ORA-01481: invalid number format model"},
+        ErrorCase{"SELECT TO_CHAR(5, '9X9') FROM dual",
+                  "ORA-03001: unimplemented feature: number format element X"},
         ErrorCase{"SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM dual",
                   "ORA-01821: date format not recognized"},
         ErrorCase{"SELECT TO_DATE('31/04/2024', 'DD/MM/YYYY') FROM dual",
@@ -123,13 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Unimplemented, Refused,
     ::testing::Values(
-        ErrorCase{"SELECT 1 FROM korvu_ven.pedido CONNECT BY PRIOR 1 = 1",
-                  "ORA-03001: unimplemented feature: hierarchical query (CONNECT BY) (line 1, "
-                  "column 32)"},
-        ErrorCase{"WITH x AS (SELECT 1 FROM dual) SELECT * FROM x",
-                  "ORA-03001: unimplemented feature: WITH clause"},
-        ErrorCase{"SELECT LISTAGG(observacao, ',') FROM korvu_ven.pedido",
-                  "ORA-03001: unimplemented feature: function LISTAGG (line 1, column 8)"},
+        ErrorCase{"SELECT 1 FROM korvu_ven.pedido p, korvu_ven.pedido q CONNECT BY PRIOR 1 = 1",
+                  "ORA-03001: unimplemented feature: CONNECT BY over a join"},
+        ErrorCase{"WITH FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; SELECT f FROM dual",
+                  "ORA-03001: unimplemented feature: PL/SQL in a WITH clause"},
+        ErrorCase{"SELECT LISTAGG(observacao, ',') WITHIN GROUP (ORDER BY 1) OVER () FROM "
+                  "korvu_ven.pedido",
+                  "ORA-03001: unimplemented feature: LISTAGG as an analytic function"},
         ErrorCase{"SELECT rowid FROM korvu_ven.pedido", "ORA-03001: unimplemented feature: ROWID"},
         ErrorCase{"SELECT seq.nextval FROM dual", "ORA-03001: unimplemented feature: sequences"},
         ErrorCase{"SELECT 1 FROM korvu_ven.pedido FOR UPDATE",

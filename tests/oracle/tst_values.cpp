@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{1234, "$9,999", " $1,234"}));
 
 TEST(NumberFormats, UnknownModelIsOra01481) {
-    for (const char* model : {"99X9", "9.9.9", "", "ABC", "9EEEE"}) {
+    for (const char* model : {"9.9.9", "", "ABC"}) {
         try {
             ora::NumberFormat::Compile(QString::fromLatin1(model));
             ADD_FAILURE() << model;
