@@ -58,6 +58,17 @@ Janela janelaDa(Versao versao) {
                                 : Janela{"F_RExpedicaoV2", QSize(502, 620)};
 }
 
+// The digits of each code's column: packing lists, orders and production
+// orders NUMBER(10), customers NUMBER(8), products, agents and regions or
+// teams NUMBER(6).
+constexpr int kDigitosRomaneio = 10;
+constexpr int kDigitosPedido = 10;
+constexpr int kDigitosOrdemProducao = 10;
+constexpr int kDigitosCliente = 8;
+constexpr int kDigitosProduto = 6;
+constexpr int kDigitosAgente = 6;
+constexpr int kDigitosRegiao = 6;
+
 QString tituloDoTipo(int tipo) {
     return tipo == 0 ? QStringLiteral("Conferência de Expedição - Analítico")
                      : QStringLiteral("Conferência de Expedição - Sintético");
@@ -196,10 +207,18 @@ void TCF_RExpedicao::VinculaComponentes() {
     // The design state the definition does not hold: code fields without
     // decimals, right-aligned, without separators; name labels in bold navy;
     // search buttons with their picture only.
-    for (TNumEdit* campo : {nEdit1, nEdit2, nEdit3, nEdit4, nEdit5, nEdit6, nEdit7}) {
+    // Each takes only what its code can hold: digits, no sign, as many as the
+    // code's column has.
+    const std::pair<TNumEdit*, int> codigos[] = {
+        {nEdit1, kDigitosRomaneio},     {nEdit2, kDigitosPedido}, {nEdit3, kDigitosProduto},
+        {nEdit4, kDigitosCliente},      {nEdit5, kDigitosAgente}, {nEdit6, kDigitosRegiao},
+        {nEdit7, kDigitosOrdemProducao}};
+    for (const auto& [campo, digitos] : codigos) {
         campo->SetDecimals(0);
         campo->SetAlignment(TAlignment::taRightJustify);
         campo->SetShowSeparator(false);
+        campo->SetSigned(false);
+        campo->SetMaxDigits(digitos);
         campo->SetValue(0);
     }
     for (QLabel* rotulo : {Label10, Label1, Label2, Label8, Label6, Label3, Label12}) {
