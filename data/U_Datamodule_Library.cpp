@@ -97,6 +97,9 @@ void TDataModule_Library::AdotaConexao(db::DbHandle H) {
     Database1->SetHandle(H);
     const int language = StrToIntDef(Database1->Params().Value(QStringLiteral("LANGUAGE")), 1);
     siLangDispatcher_Main->SetActiveLanguage(language);
+    // Qt's own texts (the file dialogs, the edit menus) in the same language;
+    // Qt's application object exists by now.
+    siLangDispatcher_Main->SetTranslatesQt(true);
 }
 
 QString TDataModule_Library::LeParametrosSessao() {

@@ -154,6 +154,11 @@ void TF_Print_Form5::ExecutaImprime(QObject* Sender) {
 
 void TF_Print_Form5::Executa(const ui::TNotifyEvent& handler, QObject* Sender) {
     SetActiveControl(nullptr);
+    // A control that refused to be left (a text that is not a date, a value
+    // out of its range) has said why and taken the focus back: no report is
+    // built on what it holds.
+    if (ActiveControl())
+        Abort();
     if (BotaoClicado)
         Abort();
     BotaoClicado = true;

@@ -16,7 +16,9 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -48,6 +50,19 @@ Qt::Alignment qtAlignment(TAlignment alignment) {
     return Qt::AlignRight | Qt::AlignVCenter;
 }
 
+// Holds a field to the shape of its number, whatever way a text comes in.
+class ShapeValidator : public QValidator {
+public:
+    ShapeValidator(QObject* parent, std::function<bool(const QString&)> keeps)
+        : QValidator(parent), keeps_(std::move(keeps)) {}
+    State validate(QString& input, int&) const override {
+        return keeps_(input) ? Acceptable : Invalid;
+    }
+
+private:
+    std::function<bool(const QString&)> keeps_;
+};
+
 } // namespace
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
@@ -70,6 +85,46 @@ void TNumEdit::SetAlignment(TAlignment alignment) {
 void TNumEdit::SetDecimals(int decimals) {
     decimals_ = std::clamp(decimals, 0, 255);
     SetValue(Value());
+}
+
+void TNumEdit::SetMaxDigits(int digits) {
+    maxDigits_ = std::max(0, digits);
+    applyShape();
+}
+
+void TNumEdit::SetSigned(bool allowed) {
+    signed_ = allowed;
+    applyShape();
+}
+
+void TNumEdit::applyShape() {
+    if (!restricted()) {
+        setValidator(nullptr);
+        return;
+    }
+    if (!validator())
+        setValidator(
+            new ShapeValidator(this, [this](const QString& text) { return keepsShape(text); }));
+}
+
+bool TNumEdit::keepsShape(const QString& text) const {
+    const QChar separator = decimalSeparator();
+    int whole = 0;
+    int decimals = 0;
+    bool separatorSeen = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isDigit(c)) {
+            (separatorSeen ? decimals : whole) += 1;
+        } else if (c == QLatin1Char('-') && i == 0 && signed_) {
+            continue;
+        } else if (c == separator && !separatorSeen && decimals_ > 0) {
+            separatorSeen = true;
+        } else {
+            return false;
+        }
+    }
+    return (maxDigits_ == 0 || whole <= maxDigits_) && decimals <= decimals_;
 }
 
 void TNumEdit::SetShowSeparator(bool show) {
@@ -152,6 +207,16 @@ QChar TNumEdit::filterKey(QChar key) {
         refuse = true;
     if (!refuse && key == separator && decimals_ == 0)
         refuse = true;
+    // A code field takes no sign and no digit beyond what its code holds.
+    if (!refuse && restricted()) {
+        if (key == QLatin1Char('-')) {
+            refuse = !signed_;
+        } else if (isDigit(key)) {
+            QString result = text();
+            result.replace(caretPosition(), selectedText().size(), key);
+            refuse = !keepsShape(result);
+        }
+    }
     if (refuse) {
         ui::Beep();
         return {};

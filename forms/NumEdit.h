@@ -41,6 +41,15 @@ public:
     double MaxValue() const { return maxValue_; }
     void SetMaxValue(double value) { maxValue_ = value; }
 
+    // What a code can hold: at most MaxDigits digits before the decimal
+    // separator (0: no limit) and, unless Signed, no minus sign. A field so
+    // restricted refuses any text that breaks it, however it comes in (typed,
+    // pasted with the keys or the context menu, dropped).
+    int MaxDigits() const { return maxDigits_; }
+    void SetMaxDigits(int digits);
+    bool Signed() const { return signed_; }
+    void SetSigned(bool allowed);
+
     // The number the text holds (see ParseNumber); 0 while the text is the
     // control's object name.
     double Value() const;
@@ -92,12 +101,18 @@ private:
     void keepFitting(const EditState& before);
     void pasteFitting();
     void selectAllIfFocused();
+    bool restricted() const { return maxDigits_ > 0 || !signed_; }
+    // Whether a text keeps to MaxDigits, Signed and Decimals.
+    bool keepsShape(const QString& text) const;
+    void applyShape();
 
     TAlignment alignment_ = TAlignment::taRightJustify;
     int decimals_ = 2;
     bool showSeparator_ = true;
     double minValue_ = 0;
     double maxValue_ = 0;
+    int maxDigits_ = 0;
+    bool signed_ = true;
     bool entered_ = false;
     bool focusedByMouse_ = false;
 };

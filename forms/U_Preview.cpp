@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 QPointer<TF_Preview> F_Preview;
@@ -143,6 +144,46 @@ QSettings previewSettings() {
     return QSettings(QStringLiteral("Expedicao"), QStringLiteral("Expedicao"));
 }
 const QString kThumbnailsKey = QStringLiteral("Visualizacao/Miniaturas");
+
+// The status line: as wide as the window lets it be, never wider. A text that
+// does not fit is cut with an ellipsis (the whole of it in the tooltip), and
+// is cut again to the new width when the window is resized.
+class StatusLine : public QLabel {
+public:
+    explicit StatusLine(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(0);
+    }
+    void SetFullText(const QString& text) {
+        full_ = text;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    void fit() {
+        const QString shown =
+            fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
+    }
+    QString full_;
+};
+
+void showStatus(QLabel* status, const QString& text) {
+    static_cast<StatusLine*>(status)->SetFullText(text);
+}
 
 QToolButton* searchButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
     auto* button = new QToolButton(parent);
@@ -294,11 +335,12 @@ TF_Preview::TF_Preview(QWidget* parent) : ui::Form(parent) {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
-    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status = new StatusLine(Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     QFont statusFont = L_Status->font();
     statusFont.setBold(true);
     L_Status->setFont(statusFont);
+    showStatus(L_Status, QStringLiteral("..."));
     auto* statusLayout = new QHBoxLayout(Panel1);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(L_Status);
@@ -621,7 +663,7 @@ void TF_Preview::ppViewer1PageChange(QObject*) {
 }
 
 void TF_Preview::ppViewer1StatusChange(QObject*) {
-    L_Status->setText(ppViewer1->Status());
+    showStatus(L_Status, ppViewer1->Status());
     // Printing and exporting take the whole report: not before it is there.
     const bool complete = !ppViewer1->Generating();
     for (QAction* action : {Imprime1, ExportarPDF1, ExportarPlanilha1})
@@ -712,7 +754,7 @@ void TF_Preview::exporta(const char* title, const char* filter, const QString& s
     if (file.isEmpty())
         return;
     write(file);
-    L_Status->setText(Texto(kGravado).arg(QDir::toNativeSeparators(file)));
+    showStatus(L_Status, Texto(kGravado).arg(QDir::toNativeSeparators(file)));
 }
 
 void TF_Preview::ExportarPDF1Click(QObject*) {

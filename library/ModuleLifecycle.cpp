@@ -123,6 +123,8 @@ void StartUp() {
     DataModule_Library = new TDataModule_Library();
     g_application->Own(DataModule_Library);
     GlobalFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    // Message boxes shown outside the module's windows carry its name.
+    ui::SetProductName(QStringLiteral("Expedição"));
     g_state = ModuleState::Loaded;
 }
 

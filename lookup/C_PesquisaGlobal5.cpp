@@ -33,14 +33,27 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 namespace {
 
-const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+// The dialog is built while the library is being loaded, possibly before this
+// unit's own initialisers have run: its constant texts are built on first use,
+// never at load.
+const QString& whereMarker() {
+    static const QString marker = QStringLiteral("/* Clausula WHERE */");
+    return marker;
+}
+
+const QString& orderByMarker() {
+    static const QString marker = QStringLiteral("/* Clausula ORDER BY */");
+    return marker;
+}
 
 // Captions of ComboBox2, in the order DefaultOperator counts them.
-const QStringList kComparisons = {
-    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+const QStringList& comparisons() {
+    static const QStringList captions = {
+        QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+        QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+        QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    return captions;
+}
 
 bool isRowId(const QString& fieldName) {
     return fieldName.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
@@ -270,7 +283,7 @@ void TF_PesquisaGlobal5::buildSearchPanel(QWidget* client) {
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setFixedWidth(81);
-    ComboBox2->addItems(kComparisons);
+    ComboBox2->addItems(comparisons());
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(196);
@@ -422,7 +435,7 @@ TF_PesquisaGlobal5::TPredicado TF_PesquisaGlobal5::Predicado(const QString& oper
         return {QStringLiteral(" LIKE ") + param, valor + QLatin1Char('%')};
     if (operador == QLatin1String("Finalizado"))
         return {QStringLiteral(" LIKE ") + param, QLatin1Char('%') + valor};
-    if (kComparisons.indexOf(operador) >= 3)
+    if (comparisons().indexOf(operador) >= 3)
         return {QLatin1Char(' ') + operador + QLatin1Char(' ') + param, valor};
     throw Exception(QStringLiteral("Comparação desconhecida na pesquisa: \"%1\"").arg(operador));
 }
@@ -431,8 +444,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
                                   int DefaultOperator, pgStyle Style, const QString& OrderField,
                                   const TPesquisaParams& Params) {
     Query->Close();
-    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kWhereMarker,
-                         kOrderByMarker};
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), whereMarker(),
+                         orderByMarker()};
     if (const QString order = OrderField.trimmed(); !order.isEmpty())
         lines << QStringLiteral("ORDER BY ") + QuotedIdentifier(order);
     Query->SQL().SetLines(lines);
@@ -600,8 +613,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
     {
         const ui::ScreenCursor hourglass;
         QStringList lines = Query->SQL().Lines();
-        const int w = lastLineContaining(lines, kWhereMarker);
-        const int o = lastLineContaining(lines, kOrderByMarker);
+        const int w = lastLineContaining(lines, whereMarker());
+        const int o = lastLineContaining(lines, orderByMarker());
         if (o - w > 0)
             lines.remove(w, o - w);
 
@@ -619,7 +632,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
             value = Word_Search->text();
         }
         const TPredicado predicate = Predicado(ComboBox2->currentText(), value.trimmed());
-        lines.insert(w, kWhereMarker);
+        lines.insert(w, whereMarker());
         lines.insert(w + 1, QStringLiteral("WHERE ") + expression + predicate.Comparacao);
         Query->SQL().SetLines(lines);
         Query->ParamByName(SearchParamName()).SetAsString(predicate.Valor);
@@ -647,9 +660,9 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column) {
     const ui::ScreenCursor hourglass;
     const QString field = Query->Fields(Column).FieldName();
     QStringList lines = Query->SQL().Lines();
-    const int o = lastLineContaining(lines, kOrderByMarker);
+    const int o = lastLineContaining(lines, orderByMarker());
     lines.erase(lines.begin() + o, lines.end());
-    lines << kOrderByMarker << QStringLiteral("ORDER BY ") + QuotedIdentifier(field);
+    lines << orderByMarker() << QStringLiteral("ORDER BY ") + QuotedIdentifier(field);
     Query->SQL().SetLines(lines);
     Query->Open();
 }

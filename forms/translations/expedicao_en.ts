@@ -86,6 +86,14 @@
         <source>Cancelar</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Executando a consulta ...</source>
+        <translation>Running the query ...</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido:</source>
+        <translation>Time elapsed:</translation>
+    </message>
 </context>
 <context>
     <name>TF_Print_Form5</name>

@@ -86,6 +86,14 @@
         <source>Cancelar</source>
         <translation>Cancelar</translation>
     </message>
+    <message>
+        <source>Executando a consulta ...</source>
+        <translation>Ejecutando la consulta ...</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido:</source>
+        <translation>Tiempo transcurrido:</translation>
+    </message>
 </context>
 <context>
     <name>TF_Print_Form5</name>

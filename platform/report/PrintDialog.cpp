@@ -101,6 +101,15 @@ PrintDialog::PrintDialog(int currentPage, int pageCount, QWidget* parent)
     ui::Connect(ok, &QPushButton::clicked, this, [this](bool) { accept(); });
     ui::Connect(cancel, &QPushButton::clicked, this,
                 [this](bool) { SetModalResult(ui::mrCancel); });
+    // Esc is Cancelar from any control of the dialog.
+    SetKeyPreview(true);
+}
+
+void PrintDialog::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    if (key == Qt::Key_Escape && (shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        key = 0;
+        SetModalResult(ui::mrCancel);
+    }
 }
 
 PrintOptions PrintDialog::Options() const {

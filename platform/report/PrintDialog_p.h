@@ -32,6 +32,9 @@ public:
     // Shows the dialog; false when the user cancels.
     static bool Ask(PrintOptions& options, int currentPage, int pageCount);
 
+protected:
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
 private:
     void accept();
 

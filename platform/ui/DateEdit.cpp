@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -112,35 +113,58 @@ void TDateEdit::showValue() {
     setText(value_.isValid() ? FormatDateTime(pattern(), value_) : QString());
 }
 
-bool TDateEdit::takeText() {
+bool TDateEdit::takeText(bool giveValueBack) {
     const QString typed = text();
     if (!hasDigits(typed)) {
         choose(QDateTime());
         return true;
     }
-    if (!inputMask().isEmpty() && !hasAcceptableInput()) { // a part left blank
-        showValue();
-        return false;
-    }
     QDateTime value;
-    try {
-        value = showTime_ ? StrToDateTime(typed) : db::WallClock(StrToDate(typed));
-    } catch (const EConvertError&) {
-        showValue();
+    bool ok = inputMask().isEmpty() || hasAcceptableInput(); // no part left blank
+    if (ok) {
+        try {
+            value = showTime_ ? StrToDateTime(typed) : db::WallClock(StrToDate(typed));
+        } catch (const EConvertError&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (giveValueBack)
+            showValue();
         return false;
     }
     choose(value);
     return true;
 }
 
+void TDateEdit::focusInEvent(QFocusEvent* event) {
+    entered_ = true;
+    QLineEdit::focusInEvent(event);
+}
+
 void TDateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (!IsControlFocusChange(event->reason()))
+    // Only an editor that was entered is left: a focus that moved on to it
+    // and was taken back at once (by an editor before it that refused to be
+    // left) never entered it.
+    if (!IsControlFocusChange(event->reason()) || !entered_)
         return;
+    entered_ = false;
     Dispatch(this, [this] {
-        if (!takeText())
-            MessageDlg(ControlText(ControlTextId::DateEditInvalidDate), MsgIcon::Error, mbOK);
-        Fire(OnExit, this);
+        if (takeText(/*giveValueBack=*/false)) {
+            Fire(OnExit, this);
+            return;
+        }
+        // A text that is not a date is not left behind: the user corrects it
+        // where it was typed, and whatever took the focus away (a print
+        // button) finds it back here and stops.
+        const auto keepFocus = qScopeGuard([this] {
+            if (isVisible() && isEnabled()) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+        });
+        MessageDlg(ControlText(ControlTextId::DateEditInvalidDate), MsgIcon::Error, mbOK);
     });
 }
 
@@ -196,7 +220,7 @@ void TDateEdit::buildPopup() {
 
 void TDateEdit::DropDown() {
     // A text being typed counts before the calendar shows its date.
-    if (!takeText())
+    if (!takeText(/*giveValueBack=*/true))
         MessageDlg(ControlText(ControlTextId::DateEditInvalidDate), MsgIcon::Error, mbOK);
     if (!popup_)
         buildPopup();

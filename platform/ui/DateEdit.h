@@ -21,8 +21,10 @@ namespace ui {
 //
 // The value is taken from the text when the focus leaves the editor: a text
 // without digits empties it; a text that is not a date shows the invalid-date
-// message and gives the text of the value back. An empty editor holds a null
-// date.
+// message, keeps the value and takes the focus back, the text left as typed
+// for the user to correct (OnExit does not run). Opening the calendar on such
+// a text shows the message and gives the text of the value back. An empty
+// editor holds a null date.
 //
 // OnChange runs whenever the value changes, by the user or by code; OnExit
 // when the focus moves on to another control. The editor's colour (the
@@ -58,19 +60,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString pattern() const;
     void showValue();
-    // Takes the value from the text; false (and the text given back) when the
-    // text is not a date.
-    bool takeText();
+    // Takes the value from the text; false when the text is not a date, the
+    // text then given back or left as typed.
+    bool takeText(bool giveValueBack);
     // A change by the user: the value, then OnChange through the dispatch.
     void choose(const QDateTime& value);
     void buildPopup();
 
     bool showTime_ = false;
+    bool entered_ = false;
     QDateTime value_;
     QPointer<QFrame> popup_;
     QCalendarWidget* calendar_ = nullptr;

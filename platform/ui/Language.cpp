@@ -1,5 +1,7 @@
 #include "ui/Language.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace ui {
@@ -8,6 +10,9 @@ namespace {
 
 // Compiled catalogue of each language; empty for the language of the sources.
 const char* const kCatalogues[] = {"", ":/i18n/expedicao_es.qm", ":/i18n/expedicao_en.qm"};
+
+// Qt's own catalogue of each language (its dialogs' and menus' texts).
+const char* const kQtCatalogues[] = {"qtbase_pt_BR", "qtbase_es", "qtbase_en"};
 
 TLanguageDispatcher* g_installed = nullptr;
 
@@ -18,6 +23,39 @@ TLanguageDispatcher::TLanguageDispatcher(QObject* parent) : QObject(parent) {}
 TLanguageDispatcher::~TLanguageDispatcher() {
     if (g_installed == this)
         g_installed = nullptr;
+    removeQtTranslator();
+}
+
+void TLanguageDispatcher::SetTranslatesQt(bool on) {
+    translatesQt_ = on;
+    applyQtTranslator();
+}
+
+void TLanguageDispatcher::removeQtTranslator() {
+    if (qtTranslator_ && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+    qtLanguage_ = 0;
+}
+
+void TLanguageDispatcher::applyQtTranslator() {
+    // Qt's texts are translated only through translators installed on its
+    // application object, which must exist first.
+    if (!translatesQt_ || !QCoreApplication::instance()) {
+        removeQtTranslator();
+        return;
+    }
+    if (qtTranslator_ && qtLanguage_ == active_)
+        return;
+    removeQtTranslator();
+    auto translator = std::make_unique<QTranslator>();
+    // Without Qt's catalogue the texts stay as Qt writes them.
+    if (!translator->load(QString::fromLatin1(kQtCatalogues[active_ - 1]),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
+    qtLanguage_ = active_;
 }
 
 const QStringList& TLanguageDispatcher::LangNames() {
@@ -40,6 +78,7 @@ void TLanguageDispatcher::SetActiveLanguage(int language) {
     }
     translator_ = std::move(translator);
     active_ = language;
+    applyQtTranslator();
     emit LanguageChanged(language);
 }
 

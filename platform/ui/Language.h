@@ -49,12 +49,27 @@ public:
     // its compiled translation, or the source itself.
     QString Translate(const char* context, const char* source) const;
 
+    // Whether Qt's own texts (its file dialogs, the edit menus of its
+    // controls) follow the active language: Qt's catalogue of the language is
+    // then installed on Qt's application object, which must exist (turning
+    // this on again once it does installs it), until this is turned off or
+    // the dispatcher goes. Unlike the module's texts these reach every window
+    // of the process, the host's included, while they are installed.
+    bool TranslatesQt() const { return translatesQt_; }
+    void SetTranslatesQt(bool on);
+
 signals:
     void LanguageChanged(int language);
 
 private:
+    void applyQtTranslator();
+    void removeQtTranslator();
+
     int active_ = 1;
     std::unique_ptr<QTranslator> translator_;
+    bool translatesQt_ = false;
+    std::unique_ptr<QTranslator> qtTranslator_;
+    int qtLanguage_ = 0;
 };
 
 // The dispatcher every printable window links to: the one installed by the

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -41,7 +42,7 @@ public:
     int MessageBox(const MessageRequest& request) override {
         QMessageBox box(QApplication::activeWindow());
         box.setText(request.text);
-        box.setWindowTitle(request.caption.isEmpty() ? CaptionFor(request.icon) : request.caption);
+        box.setWindowTitle(MessageBoxTitle(request));
         switch (request.icon) {
         case MsgIcon::Warning:
             box.setIcon(QMessageBox::Warning);
@@ -210,6 +211,33 @@ QString CaptionFor(MsgIcon icon) {
         break;
     }
     return QCoreApplication::applicationName();
+}
+
+QString& productName() {
+    static QString name;
+    return name;
+}
+
+QString ProductName() {
+    if (!productName().isEmpty())
+        return productName();
+    const QString display = QGuiApplication::applicationDisplayName();
+    return display.isEmpty() ? QCoreApplication::applicationName() : display;
+}
+
+void SetProductName(const QString& name) {
+    productName() = name;
+}
+
+QString MessageBoxTitle(const MessageRequest& request) {
+    if (!request.caption.isEmpty())
+        return request.caption;
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (window && !window->windowTitle().trimmed().isEmpty())
+        return window->windowTitle();
+    return ProductName();
 }
 
 } // namespace ui

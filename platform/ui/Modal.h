@@ -118,4 +118,13 @@ struct DialogTexts {
 DialogTexts& CurrentDialogTexts();
 QString CaptionFor(MsgIcon icon);
 
+// The title a message box shows: the request's caption when it has one, else
+// the caption of the window the user is in, else the product's name. Never a
+// word of its own ("Error") in another language than the window's, nor the
+// name of the program file.
+QString MessageBoxTitle(const MessageRequest& request);
+// The product's name, for boxes shown with no window of it active.
+QString ProductName();
+void SetProductName(const QString& name);
+
 } // namespace ui

@@ -7,8 +7,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -20,9 +22,23 @@ const char* const kRows = QT_TRANSLATE_NOOP("ProgressWindow", "Linhas lidas:");
 const char* const kLaidOut = QT_TRANSLATE_NOOP("ProgressWindow", "Páginas montadas:");
 const char* const kWritten = QT_TRANSLATE_NOOP("ProgressWindow", "Páginas gravadas:");
 const char* const kCancel = QT_TRANSLATE_NOOP("ProgressWindow", "Cancelar");
+const char* const kRunning = QT_TRANSLATE_NOOP("ProgressWindow", "Executando a consulta ...");
+const char* const kElapsed = QT_TRANSLATE_NOOP("ProgressWindow", "Tempo decorrido:");
 
 QString countText(qint64 count) {
     return FormatFloat(QStringLiteral("#,0"), static_cast<double>(count));
+}
+
+// Minutes and seconds ("0:06", "12:40"), with the hours in front from the
+// first hour on ("1:02:03").
+QString elapsedText(qint64 milliseconds) {
+    const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
+    const qint64 hours = seconds / 3600;
+    const QString minutesSeconds = QStringLiteral("%1:%2")
+                                       .arg(hours > 0 ? (seconds / 60) % 60 : seconds / 60,
+                                            hours > 0 ? 2 : 1, 10, QLatin1Char('0'))
+                                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + QLatin1Char(':') + minutesSeconds : minutesSeconds;
 }
 
 } // namespace
@@ -44,6 +60,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(parent) {
     heading_->setFont(bold);
     layout->addWidget(heading_);
 
+    // Before its first row a statement may sort for a long while: the window
+    // says it is running and how long it has been, the bar moving meanwhile.
+    status_ = new QLabel(QString::fromUtf8(kRunning), this);
+    status_->setObjectName(QStringLiteral("lblSituacao"));
+    layout->addWidget(status_);
+    busy_ = new QProgressBar(this);
+    busy_->setObjectName(QStringLiteral("pbOcupado"));
+    busy_->setRange(0, 0);
+    busy_->setTextVisible(false);
+    busy_->setMaximumHeight(12);
+    layout->addWidget(busy_);
+
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     auto row = [&](int at, const char* caption, const char* name) {
@@ -60,6 +88,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(parent) {
     const auto [rowsLabel, rows] = row(0, kRows, "lblLinhas");
     const auto [laidOutLabel, laidOut] = row(1, kLaidOut, "lblPaginas");
     const auto [writtenLabel, written] = row(2, kWritten, "lblGravadas");
+    const auto [elapsedLabel, elapsed] = row(3, kElapsed, "lblTempo");
+    elapsedCaption_ = elapsedLabel;
+    elapsed_ = elapsed;
     captions_[0] = rowsLabel;
     captions_[1] = laidOutLabel;
     captions_[2] = writtenLabel;
@@ -88,6 +119,12 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(parent) {
         language_->Add(kContext, sources[i],
                        [label = captions_[i]](const QString& text) { label->setText(text); });
     language_->Add(kContext, kCancel, [this](const QString& text) { cancel_->setText(text); });
+    language_->Add(kContext, kRunning, [this](const QString& text) {
+        running_ = text;
+        showCounts();
+    });
+    language_->Add(kContext, kElapsed,
+                   [this](const QString& text) { elapsedCaption_->setText(text); });
     language_->SetLangDispatcher(&LangDispatcher());
 
     showCounts();
@@ -101,12 +138,20 @@ ProgressWindow::~ProgressWindow() = default;
 void ProgressWindow::Refresh(const core::Progress& progress) {
     for (int i = 0; i < core::kProgressStages; ++i)
         counts_[i] = progress.Count(static_cast<core::ProgressStage>(i));
+    elapsedMs_ = progress.Elapsed();
     showCounts();
 }
 
 void ProgressWindow::showCounts() {
     for (int i = 0; i < core::kProgressStages; ++i)
         values_[i]->setText(countText(counts_[i]));
+    elapsed_->setText(elapsedText(elapsedMs_));
+    // Nothing counted yet: the statement is still on the server.
+    const bool waiting = counts_[0] == 0 && counts_[1] == 0 && counts_[2] == 0;
+    status_->setText(waiting ? (running_.isEmpty() ? QString::fromUtf8(kRunning) : running_)
+                             : QString());
+    status_->setVisible(waiting);
+    busy_->setVisible(waiting);
 }
 
 void ProgressWindow::RequestCancel() {
@@ -116,8 +161,11 @@ void ProgressWindow::RequestCancel() {
 
 QString ProgressWindow::Texts() const {
     QStringList texts{heading_->text()};
+    if (!status_->text().isEmpty())
+        texts << status_->text();
     for (int i = 0; i < core::kProgressStages; ++i)
         texts << captions_[i]->text() + QLatin1Char(' ') + values_[i]->text();
+    texts << elapsedCaption_->text() + QLatin1Char(' ') + elapsed_->text();
     texts << cancel_->text();
     return texts.join(QStringLiteral(" | "));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace ui {
@@ -14,9 +15,10 @@ namespace ui {
 class TLanguageComponent;
 
 // The small modal window of long work: what it is doing ("Gerando relatório
-// ..."), the rows read, pages laid out and pages written so far, and
-// "Cancelar". Cancelling (the button, Esc or the close box) only asks: the
-// work stops at its next safe point, and the window goes with the work.
+// ..."), while nothing is counted yet that the statement is running (with a
+// moving bar), the rows read, pages laid out and pages written so far, the
+// time since the work began, and "Cancelar". Cancelling (the button, Esc or the close box) only
+// asks: the work stops at its next safe point, and the window goes with the work.
 class ProgressWindow : public Form {
     Q_OBJECT
 public:
@@ -40,6 +42,12 @@ private:
     void showCounts();
 
     QLabel* heading_;
+    QLabel* status_;
+    QProgressBar* busy_;
+    QLabel* elapsedCaption_;
+    QLabel* elapsed_;
+    QString running_;
+    qint64 elapsedMs_ = 0;
     QLabel* captions_[core::kProgressStages];
     QLabel* values_[core::kProgressStages];
     QPushButton* cancel_;

@@ -58,6 +58,17 @@ Janela janelaDa(Versao versao) {
                                 : Janela{"F_RExpedicaoV2", QSize(502, 620)};
 }
 
+// The digits of each code's column: packing lists, orders and production
+// orders NUMBER(10), customers NUMBER(8), products, agents and regions or
+// teams NUMBER(6).
+constexpr int kDigitosRomaneio = 10;
+constexpr int kDigitosPedido = 10;
+constexpr int kDigitosOrdemProducao = 10;
+constexpr int kDigitosCliente = 8;
+constexpr int kDigitosProduto = 6;
+constexpr int kDigitosAgente = 6;
+constexpr int kDigitosRegiao = 6;
+
 QString tituloDoTipo(int tipo) {
     return tipo == 0 ? QStringLiteral("Conferência de Expedição - Analítico")
                      : QStringLiteral("Conferência de Expedição - Sintético");
@@ -228,6 +239,16 @@ void TCF_RExpedicao::PreparaComponentes() {
             botao->setIcon(glyphs::Search());
             botao->setIconSize(QSize(14, 14));
         }
+    }
+    // Each code field takes only what its code can hold: digits, no sign, as
+    // many as the code's column has.
+    const std::pair<TNumEdit*, int> codigos[] = {
+        {nEdit1, kDigitosRomaneio},     {nEdit2, kDigitosPedido}, {nEdit3, kDigitosProduto},
+        {nEdit4, kDigitosCliente},      {nEdit5, kDigitosAgente}, {nEdit6, kDigitosRegiao},
+        {nEdit7, kDigitosOrdemProducao}};
+    for (const auto& [campo, digitos] : codigos) {
+        campo->SetSigned(false);
+        campo->SetMaxDigits(digitos);
     }
     rdgQuebra->setVisible(rgTipoImpressaoNovo->ItemIndex() == 1);
     DBLookupComboBox1->SetListSource(DS_Empresa);

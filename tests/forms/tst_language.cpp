@@ -7,6 +7,7 @@
 #include "ui/SpeedButton.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -155,6 +156,37 @@ TEST_F(LanguageTest, PlainWindowsHaveNoLanguageComponent) {
     ui::LangDispatcher().SetActiveLanguage(3);
     EXPECT_EQ(single->B_Sair->Caption(), "&Sair");
     EXPECT_EQ(app.CreateForm<TF_Single_Form5>()->B_Sair->Caption(), "&Sair");
+}
+
+// Asked to, a dispatcher brings Qt's own texts (its dialogs' buttons and
+// captions, the edit menus) into its language through Qt's catalogues; turned
+// off, or gone, it takes them along and Qt speaks English again.
+TEST_F(LanguageTest, QtsOwnTextsFollowTheLanguageWhenAsked) {
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    ui::TLanguageDispatcher dispatcher;
+    EXPECT_EQ(cancel(), "Cancel") << "not asked: Qt's own words";
+    dispatcher.SetTranslatesQt(true);
+    EXPECT_EQ(cancel(), "Cancelar");
+    const QString portuguese = lookIn();
+    EXPECT_NE(portuguese, "Look in:");
+    dispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(cancel(), "Cancelar");
+    EXPECT_NE(lookIn(), "Look in:");
+    EXPECT_NE(lookIn(), portuguese);
+    dispatcher.SetActiveLanguage(3);
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(lookIn(), "Look in:");
+    dispatcher.SetActiveLanguage(1);
+    EXPECT_EQ(lookIn(), portuguese);
+    dispatcher.SetTranslatesQt(false);
+    EXPECT_EQ(cancel(), "Cancel");
+    {
+        ui::TLanguageDispatcher gone;
+        gone.SetTranslatesQt(true);
+        EXPECT_EQ(cancel(), "Cancelar");
+    }
+    EXPECT_EQ(cancel(), "Cancel") << "the dispatcher took its catalogue along";
 }
 
 TEST_F(LanguageTest, SettingTheActiveLanguageAgainChangesNothing) {

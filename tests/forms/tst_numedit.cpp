@@ -447,6 +447,78 @@ TEST_F(NumEditTest, PasteThatDoesNotFitIsRefused) {
     }
 }
 
+// A field held to a code's shape (at most so many digits, no sign) refuses
+// what would break it however it comes in: typed (with a beep), pasted with
+// the keys or the context menu. With decimals, the digits before the
+// separator are the ones counted; without the limits the field takes any text
+// again.
+TEST_F(NumEditTest, FieldHeldToACodesShapeRefusesWhatBreaksIt) {
+    edit->SetDecimals(0);
+    edit->SetSigned(false);
+    edit->SetMaxDigits(4);
+    edit->selectAll();
+    Type("123456");
+    EXPECT_EQ(edit->text(), "1234");
+    EXPECT_EQ(beeps.Count(), 2);
+    for (const int at : {0, 2, 4}) {
+        edit->setCursorPosition(at);
+        Press(Qt::Key_Minus);
+        EXPECT_EQ(edit->text(), "1234");
+    }
+    EXPECT_EQ(beeps.Count(), 5);
+
+    const std::function<void()> pastes[] = {
+        [&] { Press(Qt::Key_V, Qt::ControlModifier); },
+        [&] { Press(Qt::Key_Insert, Qt::ShiftModifier); },
+        [&] {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                        edit->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(edit, &menuEvent);
+            QMenu* menu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (a->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste")))
+                    a->trigger();
+            menu->close();
+        },
+    };
+    const struct {
+        const char* pasted;
+        bool taken;
+    } cases[] = {{"9876", true}, {"42", true},  {"12345", false}, {"-5", false},
+                 {"1a", false},  {" 1", false}, {"1,5", false}};
+    for (std::size_t way = 0; way < std::size(pastes); ++way) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(way) + ": " + c.pasted);
+            Prepare("7", 1);
+            edit->selectAll();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            pastes[way]();
+            EXPECT_EQ(edit->text(), c.taken ? QString::fromUtf8(c.pasted) : QStringLiteral("7"));
+        }
+    }
+
+    edit->SetSigned(true);
+    edit->SetDecimals(2);
+    edit->SetMaxDigits(3);
+    edit->selectAll();
+    Type("-123,45");
+    EXPECT_EQ(edit->text(), "-123,45");
+    EXPECT_EQ(edit->Value(), -123.45);
+    Prepare("", 0);
+    Type("1234");
+    EXPECT_EQ(edit->text(), "123");
+
+    edit->SetMaxDigits(0);
+    Prepare("", 0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "abc") << "unrestricted, a paste is taken as it is";
+}
+
 TEST_F(NumEditTest, ReadOnlyFieldIsNotChangedByTheSignOrSeparatorKeys) {
     edit->setReadOnly(true);
     Prepare("12345", 2);

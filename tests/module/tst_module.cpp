@@ -9,11 +9,18 @@
 #include "db/Session.h"
 #include "library/expedicao.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -332,3 +339,217 @@ TEST_F(Module, ModelessWindowStaysOpenUntilLibExit) {
 }
 
 } // namespace
+
+namespace pick {
+
+// One code field of the report window and what its pick list preselects.
+struct CodeField {
+    const char* check;      // its check box
+    const char* field;      // the code field
+    const char* label;      // the name label
+    const char* comparison; // the comparison preselected in the search dialog
+    int column;             // the column preselected for the search (1-based)
+    const char* wanted;     // the code to pick; nullptr: the first row's
+};
+
+// Code fields of the panel, in both versions; the sample's company 1 is in
+// region mode.
+const CodeField kCodeFields[] = {
+    {"cbRegiao", "nEdit6", "Label10", "Finalizado", 2, "1"},
+    {"cbRomaneio", "nEdit1", "Label1", "Iniciado", 3, "500"},
+    {"cbPedido", "nEdit2", "Label2", "Iniciado", 3, "123"},
+};
+
+const QStringList kComparisons = {
+    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+
+QString CellText(const QAbstractItemModel* model, int row, int column) {
+    return model->index(row, column).data(Qt::DisplayRole).toString();
+}
+
+int RowOfCode(const QAbstractItemModel* model, const QString& code) {
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (CellText(model, row, 0) == code)
+            return row;
+    return -1;
+}
+
+// What a user does in the search dialog the module shows: looks at the
+// comparison box, types the text of the wanted row's search column in the
+// search field and presses Enter; when several rows remain, walks down the
+// list with the arrow key to the wanted row and presses Enter again. Anything
+// else that turns up modally (a message) is recorded and closed.
+class SearchUser : public QObject {
+public:
+    explicit SearchUser(const CodeField& field) : field_(field) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+        timer_.start();
+    }
+    QStringList unexpected;
+    QStringList comparisons; // the items of the comparison box
+    QString comparison;      // the one selected when the dialog showed
+    QString column;          // the column selected
+    QString typed;           // the text searched for
+    QString picked;          // the code of the row confirmed
+    bool done = false;
+
+private:
+    void look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        const bool dialog = modal->objectName() == QLatin1String("F_PesquisaGlobal5");
+        if (dialog && done)
+            return; // still searching: the user waits
+        if (!dialog) {
+            QString text = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                text += QStringLiteral(": ") + box->text();
+            unexpected << text;
+            modal->close();
+            return;
+        }
+        // The timer goes on: a message the search shows still needs an answer.
+        done = true;
+        auto* combo = modal->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+        auto* columns = modal->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* search = modal->findChild<QLineEdit*>(QStringLiteral("Word_Search"));
+        auto* grid = modal->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        if (!combo || !columns || !search || !grid) {
+            unexpected << QStringLiteral("the dialog lacks its controls");
+            modal->close();
+            return;
+        }
+        for (int i = 0; i < combo->count(); ++i)
+            comparisons << combo->itemText(i);
+        comparison = combo->currentText();
+        column = columns->currentText();
+        const QAbstractItemModel* model = grid->model();
+        const int row = field_.wanted ? RowOfCode(model, QString::fromLatin1(field_.wanted)) : 0;
+        if (row < 0 || model->rowCount() == 0) {
+            unexpected << QStringLiteral("the wanted row is not in the list");
+            modal->close();
+            return;
+        }
+        const QString wanted = CellText(model, row, 0);
+        typed = CellText(model, row, field_.column - 1);
+        QTest::keyClicks(search, typed);
+        // EXPEDICAO_SCREENSHOT_DIR: the dialog as the user sees it before Enter.
+        if (const QString shots = qEnvironmentVariable("EXPEDICAO_SCREENSHOT_DIR");
+            !shots.isEmpty() && QDir().mkpath(shots))
+            modal->grab().save(QDir(shots).filePath(
+                QStringLiteral("pick_list_%1.png").arg(QString::fromLatin1(field_.field))));
+        QTest::keyClick(search, Qt::Key_Return);
+        if (!modal->isVisible()) { // one row found: the dialog took it
+            picked = wanted;
+            return;
+        }
+        // Several rows: the list has the focus, on the first of them.
+        for (int guard = 0; guard < 1000; ++guard) {
+            const QModelIndex current = grid->currentIndex();
+            if (!current.isValid() || CellText(model, current.row(), 0) == wanted)
+                break;
+            QTest::keyClick(grid, Qt::Key_Down);
+        }
+        picked = CellText(model, grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+    }
+    const CodeField& field_;
+    QTimer timer_;
+};
+
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* Child(QWidget* window, const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace pick
+
+// The pick lists as the host's user meets them: the module loaded by a host
+// that has its Qt application already, the window opened through its export,
+// and in every code field the check box ticked, F3, a word typed, Enter.
+TEST_F(Module, EveryPickListSearchesInTheSharedDialogAndFillsItsField) {
+    LoadedModule module;
+    session::HostConnection host;
+    host.WriteSessionRows(QStringLiteral("1"), QStringLiteral("1"));
+    host.Exec(QStringLiteral("BEGIN KORVU.PKG_KORVU.SET_EMPRESA(1); END;"));
+    module.DBSync(nullptr, host.Handle(), nullptr);
+
+    const struct {
+        ExpedicaoWindowProc open;
+        const char* name;
+    } versions[] = {{module.Ex_F_RExpedicao, "F_RExpedicao"},
+                    {module.Ex_F_RExpedicaoV2, "F_RExpedicaoV2"}};
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.name);
+        v.open(nullptr, 0);
+        QPointer<QWidget> window = pick::TopLevel(v.name);
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        for (const pick::CodeField& f : pick::kCodeFields) {
+            SCOPED_TRACE(f.field);
+            auto* check = pick::Child<QCheckBox>(window, f.check);
+            auto* field = pick::Child<QLineEdit>(window, f.field);
+            auto* label = pick::Child<QLabel>(window, f.label);
+            ASSERT_TRUE(check && field && label);
+            if (!check->isChecked()) // on its mark, where a check box answers
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(7, check->height() / 2));
+            ASSERT_TRUE(field->isEnabled());
+            // The offscreen platform does not give the window the activation
+            // back when the dialog closes; a window manager would.
+            if (QApplication::activeWindow() != window)
+                QApplication::setActiveWindow(window);
+            QTest::mouseClick(field, Qt::LeftButton);
+            ASSERT_TRUE(field->hasFocus());
+
+            pick::SearchUser user(f);
+            QTest::keyClick(field, Qt::Key_F3); // returns once the dialog closed
+            EXPECT_TRUE(user.done) << "F3 opens the search dialog";
+            EXPECT_TRUE(user.unexpected.isEmpty()) << user.unexpected.join(" | ").toStdString();
+            EXPECT_EQ(user.comparisons, pick::kComparisons);
+            EXPECT_EQ(user.comparison, QString::fromLatin1(f.comparison));
+            EXPECT_FALSE(user.column.isEmpty());
+            EXPECT_FALSE(user.typed.isEmpty());
+            ASSERT_FALSE(user.picked.isEmpty());
+            if (f.wanted) {
+                EXPECT_EQ(user.picked, QString::fromLatin1(f.wanted));
+            }
+            EXPECT_EQ(field->text(), user.picked) << "typed " << user.typed.toStdString();
+            EXPECT_FALSE(label->text().trimmed().isEmpty()) << "the name shows at once";
+        }
+    }
+    module.LibExit();
+}
+
+// Qt's own texts (its dialogs' buttons, the file dialogs, the edit menus)
+// come in the language the host hands over, and go back to Qt's once the
+// module is released.
+TEST_F(Module, QtsOwnTextsFollowTheLanguageOfTheHandoff) {
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const struct {
+        const char* language;
+        const char* cancel;
+    } cases[] = {{"1", "Cancelar"}, {"2", "Cancelar"}, {"3", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadedModule module;
+        session::HostConnection host;
+        host.WriteSessionRows(QString::fromLatin1(c.language), QStringLiteral("1"));
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel")) << "nothing before the handoff";
+        module.DBSync(nullptr, host.Handle(), nullptr);
+        EXPECT_EQ(cancel(), QString::fromUtf8(c.cancel));
+        module.LibExit();
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    }
+}

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -224,6 +225,36 @@ TEST(Printer, DialogCancelledPrintsNothing) {
     EXPECT_NO_THROW(s.report.PrintToDevices());
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(modal.modalWindows, std::vector<QString>{"PrintDialog"});
+}
+
+// Esc, wherever the focus is in the dialog, is "Cancelar": nothing prints.
+TEST(Printer, EscInTheDialogCancelsAsCancelarDoes) {
+    for (const char* control : {"rbTodas", "cbArquivo", "edtArquivo", "spDe", "spCopias",
+                                "rbIntervalo", "btnOK", "btnCancelar"}) {
+        SCOPED_TRACE(control);
+        ScriptedModal modal;
+        ShippingReport s(1, 1, 1);
+        int starts = 0;
+        s.report.BeforePrint = [&] { ++starts; };
+        s.report.SetDeviceType("Printer");
+        s.report.SetShowPrintDialog(true);
+        int result = ui::mrNone;
+        bool closed = false;
+        modal.OnNextModal([&](ui::Form& f) {
+            f.findChild<QCheckBox*>("cbArquivo")->setChecked(true);
+            auto* where = f.findChild<QWidget*>(control);
+            ASSERT_NE(where, nullptr);
+            where->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(where, Qt::Key_Escape);
+            result = f.ModalResult();
+            closed = !f.isVisible();
+        });
+        EXPECT_NO_THROW(s.report.PrintToDevices());
+        EXPECT_EQ(result, ui::mrCancel);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(starts, 0);
+        EXPECT_TRUE(modal.messages.empty());
+    }
 }
 
 TEST(Printer, DialogPrintsToAFileThePagesChosen) {

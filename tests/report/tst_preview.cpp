@@ -226,6 +226,24 @@ TEST_F(PreviewTest, CtrlPPrintsThroughThePrintDialog) {
     EXPECT_EQ(renders, 1) << "printing prints the pages shown";
 }
 
+// Esc in the print dialog is its "Cancelar": the dialog closes, nothing
+// prints, and the preview stays open.
+TEST_F(PreviewTest, EscInThePrintDialogCancelsItAndThePreviewStays) {
+    Preview([&](TF_Preview& f) {
+        int result = ui::mrNone;
+        modal.OnNextModal([&](ui::Form& dialog) {
+            EXPECT_EQ(dialog.objectName(), "PrintDialog");
+            QWidget* focus = dialog.focusWidget();
+            QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+            result = dialog.ModalResult();
+        });
+        Key(f, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(result, ui::mrCancel);
+        EXPECT_TRUE(f.isVisible()) << "only the dialog closed";
+        EXPECT_TRUE(modal.messages.empty());
+    });
+}
+
 TEST_F(PreviewTest, RenderingFailureReachesErrorHandlingAndWindowStaysOpen) {
     QString reported;
     app.SetOnException([&](QObject*, const Exception& e) { reported = e.Message(); });

@@ -176,6 +176,48 @@ TEST_F(PreviewToolsTest, NoMatchSaysSoAndEscClosesOnlyTheSearch) {
     });
 }
 
+// However long the text searched for, the window stays as wide as it was: the
+// status line cuts what does not fit (the whole text in its tooltip), also
+// after the search bar closes and when the window is made narrower.
+TEST_F(PreviewToolsTest, LongSearchTextNeverWidensTheWindow) {
+    Preview([&](TF_Preview& f) {
+        const int width = f.width();
+        for (const int length : {150, 500}) {
+            SCOPED_TRACE(length);
+            const QString text = QString("caixa ").repeated(length).left(length);
+            Key(f, Qt::Key_F, Qt::ControlModifier);
+            f.E_Localizar->setText(text);
+            QTest::keyClick(f.E_Localizar, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(f.ppViewer1->SearchHits().empty());
+            EXPECT_EQ(f.width(), width);
+            EXPECT_LE(f.minimumSizeHint().width(), width);
+            EXPECT_EQ(f.L_Status->toolTip(), QString("Nenhuma ocorrência de \"%1\".").arg(text));
+            EXPECT_TRUE(f.L_Status->text().startsWith("Nenhuma ocorrência de \"caixa"));
+            EXPECT_TRUE(f.L_Status->text().endsWith(QChar(0x2026)));
+            EXPECT_LE(f.L_Status->fontMetrics().horizontalAdvance(f.L_Status->text()),
+                      f.L_Status->contentsRect().width());
+            EXPECT_LE(f.L_Status->geometry().right(), f.Panel1->width());
+        }
+        QTest::keyClick(f.E_Localizar, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(f.width(), width);
+        EXPECT_EQ(Status(f), QString("Página 1 de %1").arg(f.ppViewer1->PageCount()));
+        EXPECT_TRUE(f.L_Status->toolTip().isEmpty()) << "a text that fits is whole";
+
+        // The narrowest window cuts the text again to its new width.
+        Search(f, "caixa inexistente de novo, e de novo, e mais uma vez");
+        f.showNormal();
+        f.resize(f.minimumSizeHint().width(), f.height());
+        QApplication::processEvents();
+        const QString whole = f.L_Status->toolTip().isEmpty() ? Status(f) : f.L_Status->toolTip();
+        EXPECT_EQ(whole, "Nenhuma ocorrência de \"caixa inexistente de novo, e de novo, e mais uma "
+                         "vez\".");
+        EXPECT_LE(f.L_Status->fontMetrics().horizontalAdvance(Status(f)),
+                  f.L_Status->contentsRect().width());
+    });
+}
+
 TEST_F(PreviewToolsTest, ThumbnailsDrawOnlyWhatIsInViewAndGoToTheirPage) {
     ShippingReport longer{40, 3, 8, 30};
     Preview(longer.report, [&](TF_Preview& f) {

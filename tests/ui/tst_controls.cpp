@@ -225,26 +225,64 @@ TEST_F(DateEditTest, TypedDateCountsWhenTheFocusLeaves) {
     EXPECT_TRUE(modal.messages.empty());
 }
 
-TEST_F(DateEditTest, TextThatIsNoDateShowsTheLocalizersMessageAndGivesTheValueBack) {
+// A text that is not a date is not left behind: the message, the value kept,
+// the focus back in the editor with the text as typed for the user to
+// correct, and no exit; corrected, it is left as any date.
+TEST_F(DateEditTest, TextThatIsNoDateKeepsTheFocusUntilCorrected) {
+    ui::TDateEdit* date = Editor();
+    ui::TDateEdit* stamp = Editor(true);
+    date->SetDate(QDate(2024, 3, 5));
+    stamp->SetDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    Show();
+    const struct {
+        ui::TDateEdit* editor;
+        const char* digits;
+        const char* shown;
+    } cases[] = {
+        {date, "31022024", "31/02/2024"},                 // no such day
+        {date, "3103202", "31/03/202"},                   // a part left blank
+        {date, "01132024", "01/13/2024"},                 // no such month
+        {stamp, "05032024256000", "05/03/2024 25:60:00"}, // no such time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        const QDateTime before = c.editor->DateTime();
+        c.editor->setFocus(Qt::MouseFocusReason); // the editor before it is left here
+        events.clear();
+        modal.ExpectMessage(q("Invalid date"));
+        TypeDigits(c.editor, c.digits);
+        ASSERT_EQ(modal.messages.size(), 1u);
+        EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::Error);
+        modal.messages.clear();
+        EXPECT_EQ(c.editor->DateTime(), before) << "the value stays";
+        EXPECT_EQ(c.editor->text(), q(c.shown)) << "the text stays as typed";
+        EXPECT_TRUE(c.editor->hasFocus()) << "the focus came back";
+        EXPECT_EQ(c.editor->selectedText(), c.editor->displayText()) << "all of it selected";
+        EXPECT_TRUE(events.isEmpty()) << events.join(" | ").toStdString();
+        // Put right before the next case leaves it.
+        TypeDigits(c.editor, c.editor == date ? "05032024" : "05032024080000");
+        EXPECT_EQ(c.editor->DateTime(), before);
+    }
+
+    events.clear();
+    TypeDigits(date, "29022024");
+    EXPECT_EQ(date->Date(), QDate(2024, 2, 29));
+    EXPECT_EQ(events, (QStringList{"change 29/02/2024", "exit"}));
+    EXPECT_FALSE(date->hasFocus());
+    EXPECT_TRUE(modal.messages.empty());
+}
+
+TEST_F(DateEditTest, InvalidDateMessageComesFromTheLocalizer) {
     ui::TDateEdit* date = Editor();
     date->SetDate(QDate(2024, 3, 5));
     Show();
-    modal.ExpectMessage(q("Invalid date"));
-    TypeDigits(date, "31022024");
-    ASSERT_EQ(modal.messages.size(), 1u);
-    EXPECT_EQ(modal.messages[0].text, q("Invalid date"));
-    EXPECT_EQ(modal.messages[0].icon, ui::MsgIcon::Error);
-    EXPECT_EQ(date->Date(), QDate(2024, 3, 5));
-    EXPECT_EQ(date->text(), q("05/03/2024"));
-
     ui::ControlLocalizer().LoadFromText(
         q("[Portuguese]\n[Spanish]\nDateEdit.InvalidDate=Fecha no válida\n"));
     ui::ControlLocalizer().SetLanguageIndex(1);
     ui::ControlLocalizer().SetActive(true);
     modal.ExpectMessage(q("Fecha no válida"));
     TypeDigits(date, "3103202"); // incomplete
-    ASSERT_EQ(modal.messages.size(), 2u);
-    EXPECT_EQ(modal.messages[1].text, q("Fecha no válida"));
+    ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(date->Date(), QDate(2024, 3, 5));
 }
 

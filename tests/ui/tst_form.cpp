@@ -2,7 +2,9 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Keys.h"
+#include "ui/Modal.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -170,6 +172,34 @@ TEST_F(FormTest, CreationHandlerRunsOnceAfterTheComponentsAreLoaded) {
     plain->show();
     EXPECT_EQ(plain->created, 1) << "a window built with new completes on its first show";
     delete plain;
+}
+
+// A message box is titled with what the caller gives, else with the caption
+// of the window the user is in, else with the product's name: never with a
+// word of its own ("Error") or the program file's name.
+TEST(MessageBoxTitle, IsTheCallersTheWindowsOrTheProducts) {
+    ui::Application app;
+    ui::SetProductName(QStringLiteral("Expedição"));
+    ui::MessageRequest request;
+    request.text = QStringLiteral("Atenção!");
+    request.icon = ui::MsgIcon::Error;
+
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(ui::MessageBoxTitle(request), QStringLiteral("Expedição"));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Relatório de Expedição"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::setActiveWindow(&window);
+    for (const ui::MsgIcon icon : {ui::MsgIcon::Error, ui::MsgIcon::Warning, ui::MsgIcon::None}) {
+        request.icon = icon;
+        EXPECT_EQ(ui::MessageBoxTitle(request), QStringLiteral("Relatório de Expedição"));
+    }
+    request.caption = QStringLiteral("Impressão");
+    EXPECT_EQ(ui::MessageBoxTitle(request), QStringLiteral("Impressão"));
+    ui::SetProductName({});
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include "ui/Progress.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,38 @@ TEST(ProgressWindow, AUsersCancelStopsTheWorkAtItsNextPage) {
         EXPECT_LT(pagesUntilCancelled(), 1000) << "stopped by the cancel";
         EXPECT_TRUE(handler.modalWhenShown);
     }
+}
+
+// Until the statement hands its first row over (it may sort for a long while
+// first) the window says it is running, with a moving bar and the time gone
+// by; from the first count on, the counts speak for themselves.
+TEST(ProgressWindow, SaysTheStatementRunsUntilItsFirstRow) {
+    ui::Application app;
+    ui::ProgressWindow window;
+    window.AfterConstruction();
+    core::Progress work;
+    QThread::msleep(1100);
+    window.Refresh(work);
+    auto* busy = window.findChild<QProgressBar*>(QStringLiteral("pbOcupado"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->isHidden());
+    EXPECT_EQ(busy->minimum(), busy->maximum()) << "a bar that moves by itself";
+    const QString waiting = window.Texts();
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^Gerando relatório \\.\\.\\. \\| Executando a consulta \\.\\.\\. \\| "
+                           "Linhas lidas: 0 \\| Páginas montadas: 0 \\| Páginas gravadas: 0 \\| "
+                           "Tempo decorrido: 0:0[1-9] \\| Cancelar$"))
+            .match(waiting)
+            .hasMatch())
+        << waiting.toStdString();
+
+    core::Progress::Tick(ProgressStage::Query);
+    window.Refresh(work);
+    EXPECT_TRUE(busy->isHidden());
+    EXPECT_FALSE(window.Texts().contains(QStringLiteral("Executando")))
+        << window.Texts().toStdString();
+    EXPECT_TRUE(window.Texts().contains(QStringLiteral("Linhas lidas: 1 |")));
 }
 
 TEST(ProgressWindow, OtherTimersWaitUntilTheWorkIsDone) {
