@@ -26,6 +26,7 @@
 #include "ConsoleSupport.h"
 #include "SuiteConnection.h"
 #include "core/Exception.h"
+#include "core/OutputFile.h"
 #include "data/QueryHelpers.h"
 #include "data/U_Datamodule_Library.h"
 #include "db/Query.h"
@@ -72,6 +73,19 @@ void printStatement(const AssembledStatement& statement) {
                           .arg(p.name, paramValue(p), db::FieldTypeName(p.type)));
 }
 
+// A value on one line in its column: a backslash, a line break or a tab in it
+// written as \\, \n, \r or \t.
+QString rowCell(QString text) {
+    if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('\n')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\t'))) {
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    }
+    return text;
+}
+
 void printRows(db::TQuery& query) {
     QStringList cells;
     for (int i = 0; i < query.FieldCount(); ++i)
@@ -80,7 +94,7 @@ void printRows(db::TQuery& query) {
     for (query.First(); !query.Eof(); query.Next()) {
         cells.clear();
         for (int i = 0; i < query.FieldCount(); ++i)
-            cells << ConsoleValue(query.Fields(i).AsVariant());
+            cells << rowCell(ConsoleValue(query.Fields(i).AsVariant()));
         Print(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     }
 }
@@ -104,14 +118,16 @@ void describe(CommandLine& cl) {
     cl.Add("rows", nullptr, "run the report and print its rows and the slaughter-lot summary");
     cl.Add("pdf", "FILE", "write the report, as the window previews it, to a PDF file");
     cl.Add("text", "FILE",
-           "write the report's printed texts to a text file (one line per printed line, pages "
-           "separated by a form feed)");
+           "write the report's printed texts to a text file (one line per printed line, the "
+           "values of a line separated by a tab, pages separated by a form feed; '-' for "
+           "standard output)");
     cl.Add("xlsx", "FILE",
-           "write the report's rows to a spreadsheet: the filter summary, the rows under their "
-           "printed headings, the slaughter-lot summary on a second sheet");
+           "write the report's rows to a spreadsheet: the filter summary, each row with the "
+           "fields of its groups and its printed columns, the slaughter-lot summary on a "
+           "second sheet");
     cl.Add("csv", "FILE",
-           "write the report's rows under their printed headings to a CSV file (UTF-8, ';' "
-           "between cells, decimal comma)");
+           "write the report's rows, each with the fields of its groups, under their headings "
+           "to a CSV file (UTF-8, ';' between cells, decimal comma; '-' for standard output)");
     cl.Heading("Panel");
     for (const ShippingOption& o : ShippingPanelOptions())
         cl.Add(o.name, o.valueName, o.help);
@@ -157,6 +173,13 @@ int runReport(const QStringList& args) {
     if (outputs != 1)
         return cl.UsageError(QStringLiteral(
             "give one of --sql, --rows, --pdf FILE, --text FILE, --xlsx FILE and --csv FILE"));
+    for (const char* file : {"pdf", "xlsx"}) {
+        const QString name = QString::fromLatin1(file);
+        if (core::OutputFile::IsStandardOutput(cl.Value(name)))
+            return cl.UsageError(
+                QStringLiteral("--%1: '-' (standard output) is taken by --csv and --text only")
+                    .arg(name));
+    }
     ShippingCommandLine panel;
     try {
         panel = ReadShippingPanel([&](const QString& name) -> std::optional<QString> {
@@ -231,8 +254,10 @@ int runReport(const QStringList& args) {
         }
         // How far the report is, on a terminal; not while rows go to the same one.
         const bool printed = output.printed();
+        const bool toStdout = core::OutputFile::IsStandardOutput(output.text) ||
+                              core::OutputFile::IsStandardOutput(output.csv);
         std::optional<TerminalProgress> progress;
-        if (printed || !isatty(STDOUT_FILENO))
+        if ((printed && !toStdout) || !isatty(STDOUT_FILENO))
             progress.emplace(QStringLiteral("expedicao report"));
         auto fail = [&](const QString& message) {
             progress.reset();
@@ -242,9 +267,9 @@ int runReport(const QStringList& args) {
         report.SetDatabaseName(QStringLiteral("Data_Base"));
         db::TQuery summary;
         summary.SetDatabaseName(QStringLiteral("Data_Base"));
-        // A printed file is written in one walk over the rows: those behind are
-        // let go. A spreadsheet goes back to the first row after the checks.
-        report.SetUniDirectional(printed && !output.spreadsheet());
+        // A printed file or a spreadsheet is written in one walk over the rows:
+        // those behind are let go.
+        report.SetUniDirectional(printed);
         std::unique_ptr<ShippingLayouts> layouts;
         if (printed)
             layouts = std::make_unique<ShippingLayouts>(state.version, report, summary);

@@ -193,6 +193,9 @@ private:
     int current_ = -1;
     int page_ = 0, total_ = 0, y_ = 0, bodyTop_ = 0, bodyBottom_ = 0, footerTop_ = 0;
     int margin_ = 0;
+    // The row of the product line a new page continues (its header prints
+    // again below the page header); null between lines.
+    const Row* openLine_ = nullptr;
     QDateTime when_;
     double sums_[4][4] = {}; // date, line, order, report
 };
@@ -534,6 +537,10 @@ inline void Floor::startPage() {
     y_ = margin_;
     draw(header_, nullptr, nullptr);
     y_ += header_.height;
+    if (openLine_) {
+        draw(lineHeader_, openLine_, nullptr);
+        y_ += lineHeader_.height;
+    }
     bodyTop_ = y_;
 }
 
@@ -561,6 +568,7 @@ inline int Floor::walk() {
     const int pageHeight = dots(297 / 25.4);
     footerTop_ = pageHeight - margin_ - footer_.height;
     bodyBottom_ = footerTop_;
+    openLine_ = nullptr;
     startPage();
     int level = 0;
     const int n = static_cast<int>(rows_.size());
@@ -571,6 +579,15 @@ inline int Floor::walk() {
     };
     for (int r = 0; r < n; ++r) {
         const Row& row = rows_[static_cast<std::size_t>(r)];
+        // The headers go to the next page with the first detail line when
+        // they do not fit together here.
+        const int rowHeight = detailHeight(row);
+        const int headers =
+            (level <= 0 ? orderHeader_.height : 0) + (level <= 1 ? lineHeader_.height : 0);
+        if (headers > 0 && y_ + headers + rowHeight > bodyBottom_ && y_ > bodyTop_) {
+            endPage();
+            startPage();
+        }
         if (level <= 0)
             place(orderHeader_, &row, nullptr);
         if (level <= 1)
@@ -581,7 +598,8 @@ inline int Floor::walk() {
             for (auto& totals : sums_)
                 totals[i] += v;
         }
-        place(detail_, &row, nullptr, detailHeight(row));
+        place(detail_, &row, nullptr, rowHeight);
+        openLine_ = &row;
         int next = 4;
         if (r + 1 >= n) {
             next = 0;
@@ -605,6 +623,8 @@ inline int Floor::walk() {
             place(orderFooter_, &row, sums_[2]);
             std::memset(sums_[2], 0, sizeof sums_[2]);
         }
+        if (next <= 1)
+            openLine_ = nullptr;
         level = next;
     }
     place(summaryTop_, nullptr, sums_[3], summaryAdvance_);

@@ -1,6 +1,6 @@
 #include "report/Devices.h"
 
-#include "core/FileNames.h"
+#include "core/OutputFile.h"
 #include "core/Progress.h"
 #include "report/Page_p.h"
 
@@ -9,7 +9,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace report {
 
@@ -17,40 +23,24 @@ Device::~Device() = default;
 
 namespace {
 
-// An output file as what is at its name asks (core/FileNames.h): a regular
-// file (or none) written beside and renamed into place on finishOutput; a
-// device or a FIFO written into as it is, never replaced; anything else
-// refused. Null with `reason` set when it cannot be opened.
-std::unique_ptr<QFileDevice> openOutput(const QString& fileName, QString& reason) {
-    std::unique_ptr<QFileDevice> file;
-    const OutputTarget target = OutputTargetOf(fileName, &reason);
-    if (target == OutputTarget::Refused)
-        return nullptr;
-    if (target == OutputTarget::InPlace)
-        file = std::make_unique<QFile>(fileName);
-    else
-        file = std::make_unique<QSaveFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly)) {
-        reason = file->errorString();
-        return nullptr;
-    }
-    return file;
-}
-
-bool finishOutput(QFileDevice& file) {
-    if (auto* save = qobject_cast<QSaveFile*>(&file))
-        return save->commit();
-    const bool flushed = file.flush();
-    file.close();
-    return flushed && file.error() == QFileDevice::NoError;
-}
-
 // Every device paints on the whole sheet: the report's own margins are part
 // of the page's display list.
 QPageLayout fullPage(const QPageLayout& layout) {
     QPageLayout full(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0));
     full.setMode(QPageLayout::FullPageMode);
     return full;
+}
+
+// The writer's failures as the report layer's.
+template <class F>
+void asReportError(F&& write) {
+    try {
+        write();
+    } catch (const EReportError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EReportError(e.Message());
+    }
 }
 
 } // namespace
@@ -65,7 +55,7 @@ void TextDevice::StartJob(const QPageLayout&) {
 
 void TextDevice::ReceivePage(const Page& page) {
     QString out;
-    for (const auto& line : page.TextLines()) {
+    for (const auto& line : page.TextLines(true)) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (i > 0)
                 out += QLatin1Char('\t');
@@ -87,13 +77,7 @@ void TextDevice::EndJob() {
         return;
     // The last point where the run may stop before the file is there.
     core::Progress::Tick(core::ProgressStage::Writing, pages_.size());
-    QString reason;
-    const std::unique_ptr<QFileDevice> file = openOutput(fileName_, reason);
-    if (file && (file->write(Text().toUtf8()) < 0 || !finishOutput(*file)))
-        reason = file->errorString();
-    if (!file || !reason.isEmpty())
-        throw EReportError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
+    asReportError([&] { core::WriteOutputFile(fileName_, Text().toUtf8()); });
 }
 
 // ---------------------------------------------------------------- PDF
@@ -107,12 +91,20 @@ void PdfDevice::StartJob(const QPageLayout& layout) {
     release();
     if (fileName_.isEmpty())
         throw EReportError(QStringLiteral("Informe o nome do arquivo PDF."));
-    QString reason;
-    file_ = openOutput(fileName_, reason);
-    if (!file_) {
+    // The file is opened before anything is laid out (one that cannot be
+    // written fails at once) and filled once the document is complete.
+    out_ = std::make_unique<core::OutputFile>(fileName_);
+    asReportError([&] { out_->Open(); });
+    file_ = std::make_unique<QTemporaryFile>();
+    if (!file_->open()) {
+        const QString reason = file_->errorString();
+        file_.reset();
         throw EReportError(
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
     }
+    layout_ = fullPage(layout);
+    info_ = {};
+    outline_.clear();
     writer_ = std::make_unique<QPdfWriter>(file_.get());
     writer_->setResolution(kDotsPerInch);
     writer_->setPageLayout(fullPage(layout));
@@ -168,13 +160,163 @@ void PdfDevice::EndJob() {
     painter_.reset();
     writer_.reset();
     renderer_.reset();
-    if (!finishOutput(*file_)) {
+    if (!file_->flush()) {
         const QString reason = file_->errorString();
-        file_.reset();
+        release();
         throw EReportError(
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName_, reason));
     }
-    file_.reset();
+    try {
+        if (!info_.title.isEmpty() || !info_.author.isEmpty() || !info_.subject.isEmpty() ||
+            !outline_.empty()) {
+            finishWithQpdf();
+        } else {
+            asReportError([&] {
+                file_->seek(0);
+                QByteArray chunk;
+                while (!(chunk = file_->read(1 << 20)).isEmpty())
+                    out_->Write(chunk);
+                out_->Commit();
+            });
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+namespace {
+
+// qpdf's output handed to the output file as it comes.
+class ToOutputFile : public ::Pipeline {
+public:
+    explicit ToOutputFile(core::OutputFile& out) : ::Pipeline("output file", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        out_.Write(reinterpret_cast<const char*>(data), static_cast<qint64>(len));
+    }
+    void finish() override {}
+
+private:
+    core::OutputFile& out_;
+};
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// The bookmarks as a tree: an entry whose leading titles are those of the
+// last entry at that level shares its parents.
+struct OutlineNode {
+    QString title;
+    int page = 0;
+    int y = 0;
+    std::vector<OutlineNode> children;
+};
+
+void addToTree(std::vector<OutlineNode>& level, const OutlineEntry& entry, int depth) {
+    if (depth >= entry.path.size())
+        return;
+    const QString& title = entry.path[depth];
+    if (level.empty() || level.back().title != title)
+        level.push_back({title, entry.page, entry.y, {}});
+    addToTree(level.back().children, entry, depth + 1);
+}
+
+// Outline items for `nodes` under `parent`; returns the first and last item
+// and how many items are visible below the parent (children stay closed).
+std::pair<QPDFObjectHandle, QPDFObjectHandle>
+makeItems(QPDF& pdf, const std::vector<OutlineNode>& nodes, QPDFObjectHandle parent,
+          const std::vector<QPDFPageObjectHelper>& pages, double pageHeightPt) {
+    std::vector<QPDFObjectHandle> items;
+    items.reserve(nodes.size());
+    for (const OutlineNode& node : nodes) {
+        QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(utf8(node.title)));
+        item.replaceKey("/Parent", parent);
+        const int index = std::clamp(node.page - 1, 0, static_cast<int>(pages.size()) - 1);
+        const double top = pageHeightPt - node.y * 72.0 / kDotsPerInch;
+        item.replaceKey("/Dest",
+                        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                            pages[index].getObjectHandle(), QPDFObjectHandle::newName("/XYZ"),
+                            QPDFObjectHandle::newNull(), QPDFObjectHandle::newReal(top, 2),
+                            QPDFObjectHandle::newNull()}));
+        if (!node.children.empty()) {
+            const auto [first, last] = makeItems(pdf, node.children, item, pages, pageHeightPt);
+            item.replaceKey("/First", first);
+            item.replaceKey("/Last", last);
+            // Negative: closed, with that many children.
+            item.replaceKey("/Count", QPDFObjectHandle::newInteger(
+                                          -static_cast<long long>(node.children.size())));
+        }
+        if (!items.empty()) {
+            item.replaceKey("/Prev", items.back());
+            items.back().replaceKey("/Next", item);
+        }
+        items.push_back(item);
+    }
+    return {items.front(), items.back()};
+}
+
+} // namespace
+
+void PdfDevice::finishWithQpdf() {
+    try {
+        QPDF pdf;
+        const QByteArray path = QFile::encodeName(file_->fileName());
+        pdf.processFile(path.constData());
+
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle info = trailer.getKey("/Info");
+        if (!info.isDictionary()) {
+            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            trailer.replaceKey("/Info", info);
+        }
+        const std::pair<const char*, QString> fields[] = {
+            {"/Title", info_.title},
+            {"/Author", info_.author},
+            {"/Subject", info_.subject},
+            {"/Creator", QStringLiteral("Expedição")},
+        };
+        for (const auto& [key, value] : fields)
+            if (!value.isEmpty())
+                info.replaceKey(key, QPDFObjectHandle::newUnicodeString(utf8(value)));
+
+        if (!outline_.empty()) {
+            std::vector<OutlineNode> tree;
+            for (const OutlineEntry& entry : outline_)
+                addToTree(tree, entry, 0);
+            const std::vector<QPDFPageObjectHelper> pages =
+                QPDFPageDocumentHelper(pdf).getAllPages();
+            if (!pages.empty() && !tree.empty()) {
+                const double pageHeightPt = layout_.fullRect(QPageLayout::Point).height();
+                QPDFObjectHandle outlines =
+                    pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+                outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+                const auto [first, last] = makeItems(pdf, tree, outlines, pages, pageHeightPt);
+                outlines.replaceKey("/First", first);
+                outlines.replaceKey("/Last", last);
+                outlines.replaceKey(
+                    "/Count", QPDFObjectHandle::newInteger(static_cast<long long>(tree.size())));
+                QPDFObjectHandle root = pdf.getRoot();
+                root.replaceKey("/Outlines", outlines);
+                root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+            }
+        }
+
+        asReportError([&] {
+            ToOutputFile pipe(*out_);
+            QPDFWriter writer(pdf);
+            writer.setOutputPipeline(&pipe);
+            writer.write();
+            out_->Commit();
+        });
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                               .arg(fileName_, QString::fromUtf8(e.what())));
+    }
 }
 
 void PdfDevice::CancelJob() {
@@ -189,9 +331,8 @@ void PdfDevice::release() {
     writer_.reset();
     renderer_.reset();
     spool_.reset();
-    if (auto* save = qobject_cast<QSaveFile*>(file_.get()))
-        save->cancelWriting();
     file_.reset();
+    out_.reset(); // not committed: the file named stays as it was
 }
 
 // ---------------------------------------------------------------- printer

@@ -6,15 +6,22 @@
 // scope (core/Progress.h): a cancel there ends the run as a failure does
 // (CancelJob), with the silent abort.
 
+#include "report/Report.h"
+
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QPdfWriter;
 class QPainter;
 class QPrinter;
-class QFileDevice;
+class QTemporaryFile;
+
+namespace core {
+class OutputFile;
+}
 
 namespace report {
 
@@ -39,12 +46,19 @@ public:
     // count is then laid out once, instead of having its pages counted first.
     virtual bool TakesPageCountLate() const { return false; }
     virtual void PageCountKnown(int pages) { (void)pages; }
+
+    // The report's properties, once the run is laid out (before EndJob).
+    virtual void SetDocumentInfo(const DocumentInfo& info) { (void)info; }
+    // A group header that asks for it has been placed (Group::Outline).
+    virtual void AddOutline(const OutlineEntry& entry) { (void)entry; }
 };
 
 // The texts of every page in reading order: one line per printed line, the
-// items of a line separated by a tab, pages separated by a form feed. Kept in
-// memory and, with a file name, written to that file (UTF-8) at the end,
-// through a temporary file: a failed run leaves an existing file as it was.
+// items of a line separated by a tab (an empty value on a line that prints
+// others stays an empty cell, so every value keeps its column), pages
+// separated by a form feed. Kept in memory and, with a file name, written to
+// that file (UTF-8) at the end through core::OutputFile ("-": standard
+// output): a failed run leaves an existing file as it was.
 class TextDevice : public Device {
 public:
     explicit TextDevice(QString fileName = {});
@@ -62,11 +76,17 @@ private:
     QStringList pages_;
 };
 
-// A PDF file. It is written to a temporary file in the same folder that takes
-// the file's name only when the run ends well: a failed or cancelled run
-// leaves no file, and an existing one as it was. Pages are drawn as they
-// arrive; those that show the page count wait for it in a spool file on disk,
-// so a long report holds neither its pages nor their drawing in memory.
+// A PDF file, written through core::OutputFile: it takes the file's name only
+// when the run ends well; a failed or cancelled run leaves no file, and an
+// existing one as it was. Pages are drawn as they arrive; those that show the
+// page count wait for it in a spool file on disk, so a long report holds
+// neither its pages nor their drawing in memory.
+//
+// Qt's PDF writer has no outline and no author or subject, and takes its
+// title before the first page. When the run has document properties or
+// outline entries, the finished document is rewritten once with qpdf's
+// library, which adds the properties and the bookmarks (entries with the same
+// leading titles share their parents); otherwise Qt's file is the file.
 class PdfDevice : public Device {
 public:
     explicit PdfDevice(QString fileName);
@@ -77,13 +97,20 @@ public:
     void CancelJob() override;
     bool TakesPageCountLate() const override { return true; }
     void PageCountKnown(int pages) override;
+    void SetDocumentInfo(const DocumentInfo& info) override { info_ = info; }
+    void AddOutline(const OutlineEntry& entry) override { outline_.push_back(entry); }
 
 private:
     void draw(const Page& page);
     void release();
+    void finishWithQpdf();
 
     QString fileName_;
-    std::unique_ptr<QFileDevice> file_;
+    QPageLayout layout_;
+    DocumentInfo info_;
+    std::vector<OutlineEntry> outline_;
+    std::unique_ptr<core::OutputFile> out_;
+    std::unique_ptr<QTemporaryFile> file_; // Qt's document, before it is written out
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PageRenderer> renderer_;

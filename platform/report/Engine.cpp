@@ -116,8 +116,15 @@ int Engine::Run() {
     // The statement behind a pipeline may have other columns than at the last
     // run: fields are looked up again.
     forgetFields(report_);
+    held_.clear();
+    open_.clear();
     startPage();
     runBody(report_, marginLeft_, pageWidth_ - marginLeft_ - marginRight_);
+    // Headers that nothing followed still print.
+    const std::vector<Held> held = std::move(held_);
+    held_.clear();
+    for (const Held& h : held)
+        placeBlock(h.block, &h.outline);
     endPage();
     return pageNo_;
 }
@@ -149,6 +156,19 @@ void Engine::startPage() {
     if (bodyBottom_ - bodyTop_ <= 0)
         throw EReportError(QStringLiteral("O cabeçalho e o rodapé de página não deixam espaço para "
                                           "o corpo do relatório."));
+    if (!open_.empty() && !reprinting_) {
+        // The headers of the groups this page continues, outermost first; the
+        // body starts below them, so what follows never moves on for them.
+        reprinting_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{reprinting_};
+        const std::vector<Open> open = open_;
+        for (const Open& o : open)
+            printBand(o.group->Header(), x0_, bodyWidth_);
+        bodyTop_ = y_;
+    }
 }
 
 void Engine::endPage() {
@@ -201,14 +221,54 @@ void Engine::printPageBand(Band& band, int y) {
     y_ = y + height;
 }
 
+void Engine::placeOrHold(const Block& b, Group* group) {
+    if (reprinting_) {
+        placeBlock(b);
+        return;
+    }
+    if (group) {
+        QStringList outline;
+        if (group->Outline && !counting_)
+            outline = group->Outline();
+        if (group->KeepHeaderWithNext()) {
+            held_.push_back({b, std::move(outline)});
+            return;
+        }
+        placeBlock(b, &outline);
+        return;
+    }
+    if (!held_.empty()) {
+        const int need = std::max(b.advance, b.extent);
+        if (need <= 0 && b.items.empty())
+            return; // nothing to keep the headers with yet
+        // The held headers and this block move to the next page together
+        // when they do not fit here.
+        int total = 0, reach = 0;
+        for (const Held& h : held_) {
+            reach = std::max(reach, total + std::max(h.block.advance, h.block.extent));
+            total += h.block.advance;
+        }
+        reach = std::max(reach, total + need);
+        if (y_ + reach > bodyBottom_ && y_ > bodyTop_)
+            newPage();
+        const std::vector<Held> held = std::move(held_);
+        held_.clear();
+        for (const Held& h : held)
+            placeBlock(h.block, &h.outline);
+    }
+    placeBlock(b);
+}
+
 // Puts a laid-out block at the current position, moving it to the next page
 // when it does not fit, and splitting it when it is taller than a whole page.
-void Engine::placeBlock(const Block& b) {
+void Engine::placeBlock(const Block& b, const QStringList* outline) {
     const int need = std::max(b.advance, b.extent);
     if (need <= 0 && b.items.empty())
         return;
     if (y_ + need > bodyBottom_ && y_ > bodyTop_)
         newPage();
+    if (outline && !outline->isEmpty() && device_)
+        device_->AddOutline({*outline, pageNo_, y_});
     if (y_ + need <= bodyBottom_) {
         for (const Item& item : b.items)
             append(b, item, y_, 0);
@@ -363,9 +423,17 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
             rows_[p] = row;
             p->SetCurrentRow(row);
             for (int g = level; g < groups; ++g)
-                printBand(report.Groups(g).Header(), x0, width);
+                printBand(report.Groups(g).Header(), x0, width, &report.Groups(g));
             addToSums(body, row);
             printBand(report.Detail(), x0, width);
+            // From here a new page continues these groups.
+            for (int g = level; g < groups; ++g) {
+                if (!report.Groups(g).ReprintOnSubsequentPage())
+                    continue;
+                open_.push_back({&report, g, &report.Groups(g)});
+                x0_ = x0;
+                bodyWidth_ = width;
+            }
             const bool more = p->HasRow(row + 1);
             int next = groups;
             if (!more) {
@@ -384,6 +452,10 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
             p->SetCurrentRow(row);
             for (int g = groups - 1; g >= next; --g)
                 printBand(report.Groups(g).Footer(), x0, width);
+            // A group ends once all the footers of this break have printed: a
+            // page they run onto still shows the headings they total.
+            std::erase_if(open_,
+                          [&](const Open& o) { return o.body == &report && o.level >= next; });
             for (std::size_t i = 0; i < body.sums.size(); ++i)
                 if (body.sumLevels[i] >= next)
                     body.sums[i]->value_ = 0;
@@ -401,7 +473,7 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
     }
 }
 
-void Engine::printBand(Band& band, int x0, int width) {
+void Engine::printBand(Band& band, int x0, int width, Group* group) {
     if (band.BeforePrint)
         band.BeforePrint();
     if (!band.Visible())
@@ -416,9 +488,9 @@ void Engine::printBand(Band& band, int x0, int width) {
         // Counting pages: a band of fixed height needs nothing laid out.
         if (design == 0)
             return;
-        if (y_ + design > bodyBottom_ && y_ > bodyTop_)
-            newPage();
-        y_ += design;
+        Block fixed;
+        fixed.advance = fixed.extent = design;
+        placeOrHold(fixed, group);
         return;
     }
 
@@ -441,7 +513,7 @@ void Engine::printBand(Band& band, int x0, int width) {
             std::erase_if(b.items, [&](const Item& item) { return item.y >= b.advance; });
         }
         b.extent = extent;
-        placeBlock(b);
+        placeOrHold(b, group);
     };
 
     if (!hasSub) {
@@ -658,6 +730,8 @@ void Engine::emitComponent(const Component& c, const Placement& p, int x0, int y
             emitText(block, t, counting_ ? QString() : lines[i], x, y + i * lineHeight, w,
                      lineHeight);
         }
+        if (lines.isEmpty()) // an empty value still has its place in its line
+            emitText(block, t, QString(), x, y, w, std::min(lineHeight, h));
         break;
     }
     case Component::Kind::Line: {

@@ -62,9 +62,13 @@ private:
     void endPage();
     void newPage();
     void runBody(CustomReport& body, int x0, int width);
-    void printBand(Band& band, int x0, int width);
+    // `group`: the band is that group's header.
+    void printBand(Band& band, int x0, int width, Group* group = nullptr);
     void printPageBand(Band& band, int y);
-    void placeBlock(const Block& block);
+    // A laid-out band: a group header that keeps with what follows is held
+    // until the next band comes, then both are placed on one page.
+    void placeOrHold(const Block& block, Group* group);
+    void placeBlock(const Block& block, const QStringList* outline = nullptr);
     void append(const Block& block, const Item& item, int dy, int clipBottom);
 
     int place(const std::vector<std::unique_ptr<Component>>& components, bool stretch,
@@ -108,6 +112,20 @@ private:
     int bodyBottom_ = 0;
     int footerTop_ = 0;
     bool inPageBand_ = false;
+
+    struct Held {
+        Block block;
+        QStringList outline;
+    };
+    std::vector<Held> held_; // group headers waiting for what follows them
+    struct Open {
+        const CustomReport* body;
+        int level;
+        Group* group;
+    };
+    std::vector<Open> open_; // groups whose header prints again on a new page
+    bool reprinting_ = false;
+    int x0_ = 0, bodyWidth_ = 0; // of the body the open groups belong to
 
     QHash<const Pipeline*, int> rows_;
     QSet<const Pipeline*> walking_; // pipelines whose rows a body is walking

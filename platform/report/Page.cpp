@@ -28,10 +28,10 @@ int Styles::PaintIndex(const Paint& paint) {
     return static_cast<int>(paints_.size() - 1);
 }
 
-std::vector<std::vector<const Item*>> Page::TextLines() const {
+std::vector<std::vector<const Item*>> Page::TextLines(bool emptyCells) const {
     std::vector<const Item*> texts;
     for (const Item& item : items)
-        if (item.kind == Item::Text && item.length > 0)
+        if (item.kind == Item::Text && (item.length > 0 || emptyCells))
             texts.push_back(&item);
     std::stable_sort(texts.begin(), texts.end(), [](const Item* a, const Item* b) {
         return a->y != b->y ? a->y < b->y : a->x < b->x;
@@ -50,6 +50,11 @@ std::vector<std::vector<const Item*>> Page::TextLines() const {
     for (auto& line : lines)
         std::stable_sort(line.begin(), line.end(),
                          [](const Item* a, const Item* b) { return a->x < b->x; });
+    if (emptyCells)
+        std::erase_if(lines, [](const std::vector<const Item*>& line) {
+            return std::all_of(line.begin(), line.end(),
+                               [](const Item* item) { return item->length == 0; });
+        });
     return lines;
 }
 

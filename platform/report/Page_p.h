@@ -88,8 +88,9 @@ public:
     // The text as it prints: the mark replaced by the page count.
     QString PrintedText(const Item& item) const;
     // The texts of the page in reading order: lines top to bottom, items of a
-    // line left to right.
-    std::vector<std::vector<const Item*>> TextLines() const;
+    // line left to right. With `emptyCells`, a text that prints nothing stays
+    // in a line that prints others (a value keeps its column).
+    std::vector<std::vector<const Item*>> TextLines(bool emptyCells = false) const;
 };
 
 // Pages kept on disk: until a device may draw them (when they wait for the

@@ -120,6 +120,7 @@ void Report::PrintToDevice(Device& device) {
         pageCount_ = engine.Run();
         if (late)
             device.PageCountKnown(pageCount_);
+        device.SetDocumentInfo(info_);
         device.EndJob();
     } catch (...) {
         device.CancelJob();

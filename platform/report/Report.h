@@ -53,6 +53,7 @@
 #include <QPageSize>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,6 +64,23 @@ class EXPEDICAO_REPORT_EXPORT EReportError : public Exception {
 public:
     explicit EReportError(QString message);
     ~EReportError() override;
+};
+
+// What a document says about itself (a PDF's properties).
+struct DocumentInfo {
+    QString title;
+    QString author;
+    QString subject;
+    bool operator==(const DocumentInfo&) const = default;
+};
+
+// A place in a run a reader can jump to: the titles from the outermost entry
+// in ("Romaneio: 500", "Pedido: 123"), the page (1-based) and the height on it
+// (dots from the top of the paper) where it starts.
+struct OutlineEntry {
+    QStringList path;
+    int page = 0;
+    int y = 0;
 };
 
 class Band;
@@ -406,6 +424,18 @@ public:
     const Band& Header() const { return header_; }
     const Band& Footer() const { return footer_; }
 
+    // The header never ends a page: it moves to the next page together with
+    // what follows it (the first detail line and any inner group header).
+    bool KeepHeaderWithNext() const { return keepHeaderWithNext_; }
+    void SetKeepHeaderWithNext(bool keep) { keepHeaderWithNext_ = keep; }
+    // A page that continues the group (its header printed, its footers not
+    // yet all) starts with the header again, below the page header.
+    bool ReprintOnSubsequentPage() const { return reprint_; }
+    void SetReprintOnSubsequentPage(bool reprint) { reprint_ = reprint; }
+    // The bookmark of each header, read from the current row when it prints:
+    // titles from the outermost in (Device::AddOutline); empty: none.
+    std::function<QStringList()> Outline;
+
 private:
     friend class CustomReport;
     Group(CustomReport* owner, QString name, QString breakField);
@@ -413,6 +443,8 @@ private:
     QString breakField_;
     Band header_;
     Band footer_;
+    bool keepHeaderWithNext_ = false;
+    bool reprint_ = false;
 };
 
 // Bands, groups and the pipeline: what a report and a sub-report's child have.
@@ -525,6 +557,10 @@ public:
     // Runs once at the start of every run, before anything is laid out.
     std::function<void()> BeforePrint;
 
+    // Title, author and subject a device may keep with the document (a PDF's
+    // properties); read once the run is laid out, so BeforePrint may set it.
+    DocumentInfo& Info() { return info_; }
+
     // Prints the report on the device of DeviceType.
     void PrintToDevices();
     void Print() { PrintToDevices(); }
@@ -551,6 +587,7 @@ private:
     QString outputFileName_;
     QString printerName_;
     bool showPrintDialog_ = false;
+    DocumentInfo info_;
     int pageCount_ = 0;
     QDateTime printDateTime_;
     QPointer<Viewer> viewer_;

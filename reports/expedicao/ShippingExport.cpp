@@ -2,32 +2,138 @@
 
 #include "ShippingLayouts.h"
 #include "core/Exception.h"
-#include "core/FileNames.h"
+#include "core/OutputFile.h"
+#include "data/QueryHelpers.h"
 #include "db/Query.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
-#include <locale.h>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
+#include <locale.h>
 #include <xlsxwriter.h>
 
 namespace {
 
-bool isDate(const db::TField& field, ShippingColumn::Kind kind) {
-    return kind == ShippingColumn::Kind::Date || field.DataType() == db::FieldType::Date ||
-           field.DataType() == db::FieldType::DateTime;
-}
-bool isNumber(const db::TField& field, ShippingColumn::Kind kind) {
-    return kind == ShippingColumn::Kind::Weight || field.DataType() == db::FieldType::Float ||
-           field.DataType() == db::FieldType::Integer;
+QString s(const char* text) {
+    return QString::fromUtf8(text);
 }
 
-[[noreturn]] void failed(const QString& fileName, const QString& reason) {
-    throw Exception(
-        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason));
+// The fields of the groups a detail row prints under, as columns of their own
+// before the printed ones: a row of the file then says which packing list,
+// order, customer and product line it belongs to. A statement without one of
+// them (the synthetic one has the order block's fields only while an order is
+// filtered) leaves that column out.
+struct GroupColumn {
+    const char* heading;
+    const char* fields[2]; // the name in the analytic and in the synthetic statement
+    bool notes;            // only when the panel prints the order notes
+};
+const GroupColumn kGroupColumns[] = {
+    {"Romaneio", {"NUMERO_ROMANEIO", nullptr}, false},
+    {"Pedido", {"NUMERO_PEDIDO", nullptr}, false},
+    {"Data do Pedido", {"DATA_PEDIDO", nullptr}, false},
+    {"Nota Fiscal", {"NOTA_SAIDA", nullptr}, false},
+    {"Data Faturamento", {"DATA_FATURAMENTO", nullptr}, false},
+    {"Código Cliente", {"CODIGO_CLIENTE", nullptr}, false},
+    {"Cliente", {"RAZAO_CLIENTE", nullptr}, false},
+    {"Código Agente", {"CODIGO_AGENTE", nullptr}, false},
+    {"Agente", {"Descrição_Agente", "DESCRIÇÃO_AGENTE"}, false},
+    {"Código Motorista", {"CODIGO_MOTORISTA", nullptr}, false},
+    {"Motorista", {"MOTORISTA", nullptr}, false},
+    {"Placa", {"PLACA", nullptr}, false},
+    {"Container", {"NUMERO_CONTAINER", nullptr}, false},
+    {"Código Linha", {"CODIGO_LINHA", nullptr}, false},
+    {"Linha", {"DESCRICAO_LINHA", nullptr}, false},
+    {"Observação do Pedido", {"OBSERVACAO", nullptr}, true},
+};
+
+// A column of the file: its heading, the field it reads and how it is typed.
+struct Cell {
+    QString heading;
+    const db::TField* field;
+    ShippingColumn::Kind kind;
+};
+
+std::vector<Cell> columnsOf(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& query) {
+    std::vector<Cell> cells;
+    const bool notes = layouts.Painel().imprimirObservacao;
+    for (const GroupColumn& g : kGroupColumns) {
+        if (g.notes && !notes)
+            continue;
+        for (const char* name : g.fields) {
+            if (!name)
+                continue;
+            if (const db::TField* f = query.FindField(s(name))) {
+                cells.push_back({s(g.heading), f, ShippingColumn::Kind::Plain});
+                break;
+            }
+        }
+    }
+    for (const ShippingColumn& c : layouts.Colunas(layout))
+        cells.push_back({c.heading, &query.FieldByName(c.field), c.kind});
+    return cells;
+}
+
+// What a cell holds, typed: the dataset's dates and numbers as they are, the
+// dates the statement writes as text ("27/03/2024") read back as dates.
+struct Value {
+    enum Type { Empty, Text, Number, Date, DateTime } type = Empty;
+    QString text;
+    double number = 0;
+    QDateTime at;
+};
+
+Value valueOf(const db::TField& field, ShippingColumn::Kind kind) {
+    Value v;
+    if (field.IsNull())
+        return v;
+    const QVariant value = field.AsVariant();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        v.type = Value::Date;
+        v.at = QDateTime(value.toDate(), QTime(0, 0));
+        return v;
+    case QMetaType::QDateTime:
+        v.at = value.toDateTime();
+        v.type = v.at.time() == QTime(0, 0) ? Value::Date : Value::DateTime;
+        return v;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        v.type = Value::Number;
+        v.number = value.toDouble();
+        return v;
+    default:
+        break;
+    }
+    v.text = field.AsString();
+    if (kind == ShippingColumn::Kind::Weight) {
+        bool ok = false;
+        const double number = v.text.toDouble(&ok);
+        if (ok) {
+            v.type = Value::Number;
+            v.number = number;
+            return v;
+        }
+    }
+    if (kind == ShippingColumn::Kind::Date || kind == ShippingColumn::Kind::DateText) {
+        const QDate date = QDate::fromString(v.text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (date.isValid()) {
+            v.type = Value::Date;
+            v.at = QDateTime(date, QTime(0, 0));
+            return v;
+        }
+    }
+    v.type = v.text.isEmpty() ? Value::Empty : Value::Text;
+    return v;
 }
 
 // ------------------------------------------------------------------ CSV
@@ -41,23 +147,23 @@ QString csvCell(QString text) {
     return text;
 }
 
-QString csvNumber(double value, int decimals) {
-    QString text =
-        decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15);
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString csvValue(const db::TField& field, ShippingColumn::Kind kind) {
-    if (field.IsNull())
+QString csvValue(const Value& v, ShippingColumn::Kind kind) {
+    switch (v.type) {
+    case Value::Empty:
         return {};
-    if (isDate(field, kind)) {
-        const QDateTime at = field.AsDateTime();
-        return at.time() == QTime(0, 0) ? at.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                        : at.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case Value::Date:
+        return v.at.date().toString(QStringLiteral("dd/MM/yyyy"));
+    case Value::DateTime:
+        return v.at.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case Value::Number: {
+        QString text = kind == ShippingColumn::Kind::Weight ? QString::number(v.number, 'f', 3)
+                                                            : QString::number(v.number, 'g', 15);
+        return text.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    if (isNumber(field, kind))
-        return csvNumber(field.AsFloat(), kind == ShippingColumn::Kind::Weight ? 3 : -1);
-    return csvCell(field.AsString());
+    case Value::Text:
+        break;
+    }
+    return csvCell(v.text);
 }
 
 // ------------------------------------------------------------------ XLSX
@@ -71,11 +177,6 @@ lxw_datetime toLxw(const QDateTime& at) {
     d.min = at.time().minute();
     d.sec = at.time().second();
     return d;
-}
-
-void check(lxw_error error, const QString& fileName) {
-    if (error != LXW_NO_ERROR)
-        failed(fileName, QString::fromUtf8(lxw_strerror(error)));
 }
 
 // The spreadsheet library writes numbers with the C library's printf, which
@@ -108,176 +209,206 @@ struct WorkbookCloser {
     }
 };
 
-// What is at `fileName` decides how it is written (core/FileNames.h): a
-// regular file is replaced whole when complete; a device or a FIFO is written
-// into as it is, never replaced; anything else is refused.
-OutputTarget targetOf(const QString& fileName) {
-    QString reason;
-    const OutputTarget target = OutputTargetOf(fileName, &reason);
-    if (target == OutputTarget::Refused)
-        failed(fileName, reason);
-    return target;
-}
-
-std::unique_ptr<QFileDevice> openOutput(const QString& fileName) {
-    std::unique_ptr<QFileDevice> file;
-    if (targetOf(fileName) == OutputTarget::InPlace)
-        file = std::make_unique<QFile>(fileName);
-    else
-        file = std::make_unique<QSaveFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly))
-        failed(fileName, file->errorString());
-    return file;
-}
-
-bool finishOutput(QFileDevice& file) {
-    if (auto* save = qobject_cast<QSaveFile*>(&file))
-        return save->commit();
-    const bool flushed = file.flush();
-    file.close();
-    return flushed && file.error() == QFileDevice::NoError;
-}
-
-// A temporary file that becomes `fileName` on Commit, and is removed
-// otherwise: beside it, renamed into place; for a device or a FIFO, in the
-// temporary folder and copied into it.
-class FileBeside {
+// A sheet written row after row (the workbook keeps one row in memory), with
+// the widths its texts need.
+class Sheet {
 public:
-    explicit FileBeside(const QString& fileName)
-        : fileName_(fileName), inPlace_(targetOf(fileName) == OutputTarget::InPlace) {
-        const QFileInfo info(fileName);
-        const QDir folder = inPlace_ ? QDir::temp() : info.absoluteDir();
-        temp_.setFileTemplate(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-        if (!temp_.open())
-            failed(fileName, temp_.errorString());
-        temp_.close();
+    Sheet(lxw_worksheet* sheet, const core::OutputFile& out) : sheet_(sheet), out_(out) {}
+
+    struct Formats {
+        lxw_format *bold, *weight, *whole, *date, *dateTime;
+    };
+
+    void Text(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format = nullptr) {
+        const QByteArray utf8 = text.toUtf8();
+        check(worksheet_write_string(sheet_, row, col, utf8.constData(), format));
+        fit(col, int(text.size()));
     }
-    QString Path() const { return temp_.fileName(); }
-    void Commit() {
-        if (inPlace_) {
-            QFile written(temp_.fileName());
-            std::unique_ptr<QFileDevice> out = openOutput(fileName_);
-            if (!written.open(QIODevice::ReadOnly) || out->write(written.readAll()) < 0 ||
-                !finishOutput(*out))
-                failed(fileName_, out->errorString());
+    void Put(lxw_row_t row, lxw_col_t col, const Value& v, ShippingColumn::Kind kind,
+             const Formats& f) {
+        switch (v.type) {
+        case Value::Empty:
+            return;
+        case Value::Text:
+            Text(row, col, v.text);
+            return;
+        case Value::Number: {
+            const bool weight = kind == ShippingColumn::Kind::Weight;
+            // Whole numbers (codes, box numbers) in full, never as 1.2E+11.
+            lxw_format* format = weight                             ? f.weight
+                                 : v.number == std::floor(v.number) ? f.whole
+                                                                    : nullptr;
+            check(worksheet_write_number(sheet_, row, col, v.number, format));
+            fit(col, weight ? 13 : int(QString::number(v.number, 'g', 15).size()));
             return;
         }
-        QFile::remove(fileName_);
-        if (!QFile::rename(temp_.fileName(), fileName_))
-            failed(fileName_, QStringLiteral("não foi possível renomear o arquivo temporário"));
-        temp_.setAutoRemove(false);
+        case Value::Date:
+        case Value::DateTime: {
+            lxw_datetime d = toLxw(v.at);
+            const bool date = v.type == Value::Date;
+            check(worksheet_write_datetime(sheet_, row, col, &d, date ? f.date : f.dateTime));
+            fit(col, date ? 10 : 19);
+            return;
+        }
+        }
     }
+    void SetWidths() {
+        for (std::size_t c = 0; c < widths_.size(); ++c)
+            if (widths_[c] > 0)
+                check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c),
+                                           std::min(widths_[c], 60) + 2.0, nullptr));
+    }
+    void check(lxw_error error) const {
+        if (error != LXW_NO_ERROR)
+            out_.Fail(QString::fromUtf8(lxw_strerror(error)));
+    }
+    lxw_worksheet* Handle() const { return sheet_; }
 
 private:
-    QString fileName_;
-    bool inPlace_;
-    QTemporaryFile temp_;
+    void fit(lxw_col_t col, int chars) {
+        if (widths_.size() <= col)
+            widths_.resize(col + 1, 0);
+        widths_[col] = std::max(widths_[col], chars);
+    }
+    lxw_worksheet* sheet_;
+    const core::OutputFile& out_;
+    std::vector<int> widths_;
 };
 
 } // namespace
 
-void ExportaCsv(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,
-                const QString& fileName) {
-    const std::vector<ShippingColumn> columns = layouts.Colunas(layout);
-    const std::unique_ptr<QFileDevice> output = openOutput(fileName);
-    QFileDevice& file = *output;
+qint64 ExportaCsv(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,
+                  const QString& fileName) {
+    const std::vector<Cell> columns = columnsOf(layouts, layout, Q_Expedicao);
+    core::OutputFile out(fileName);
+    out.Open();
     QStringList cells;
-    for (const ShippingColumn& c : columns)
+    for (const Cell& c : columns)
         cells << csvCell(c.heading);
-    QByteArray out =
+    QByteArray chunk =
         QByteArrayLiteral("\xEF\xBB\xBF") + cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
-    std::vector<db::TField*> fields;
-    for (const ShippingColumn& c : columns)
-        fields.push_back(&Q_Expedicao.FieldByName(c.field));
-    for (Q_Expedicao.First(); !Q_Expedicao.Eof(); Q_Expedicao.Next()) {
+    qint64 rows = 0;
+    for (Q_Expedicao.First(); !Q_Expedicao.Eof(); Q_Expedicao.Next(), ++rows) {
         cells.clear();
-        for (size_t i = 0; i < columns.size(); ++i)
-            cells << csvValue(*fields[i], columns[i].kind);
-        out += cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
-        if (out.size() > (1 << 20)) {
-            if (file.write(out) != out.size())
-                failed(fileName, file.errorString());
-            out.clear();
+        for (const Cell& c : columns)
+            cells << csvValue(valueOf(*c.field, c.kind), c.kind);
+        chunk += cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
+        if (chunk.size() > (1 << 20)) {
+            out.Write(chunk);
+            chunk.clear();
         }
     }
-    if (file.write(out) != out.size() || !finishOutput(file))
-        failed(fileName, file.errorString());
+    out.Write(chunk);
+    out.Commit();
+    return rows;
 }
 
-void ExportaXlsx(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,
-                 db::TQuery& Q_ResumoAbate, const QString& fileName) {
-    const std::vector<ShippingColumn> columns = layouts.Colunas(layout);
-    FileBeside target(fileName);
-    const QByteArray path = QFile::encodeName(target.Path());
+qint64 ExportaXlsx(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,
+                   db::TQuery& Q_ResumoAbate, const QString& fileName) {
+    const std::vector<Cell> columns = columnsOf(layouts, layout, Q_Expedicao);
+    core::OutputFile out(fileName);
+    out.Open(); // a file that cannot be written fails before the work
+
+    // The workbook is written by libxlsxwriter to a private file, then copied
+    // through the output file.
+    QTemporaryFile temp;
+    if (!temp.open())
+        out.Fail(temp.errorString());
+    temp.close();
+    const QByteArray path = QFile::encodeName(temp.fileName());
     const CNumericLocale numbers; // outlives the workbook, closed below or by its closer
-    std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new(path.constData()));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as they are finished
+    std::unique_ptr<lxw_workbook, WorkbookCloser> book(
+        workbook_new_opt(path.constData(), &options));
     if (!book)
-        failed(fileName, QStringLiteral("a planilha não pôde ser criada"));
-    lxw_format* bold = workbook_add_format(book.get());
-    format_set_bold(bold);
-    lxw_format* weight = workbook_add_format(book.get());
-    format_set_num_format(weight, "#,##0.000");
-    lxw_format* date = workbook_add_format(book.get());
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format* dateTime = workbook_add_format(book.get());
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+        out.Fail(QStringLiteral("a planilha não pôde ser criada"));
 
-    auto put = [&](lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const db::TField& field,
-                   ShippingColumn::Kind kind) {
-        if (field.IsNull())
-            return;
-        if (isDate(field, kind)) {
-            const QDateTime at = field.AsDateTime();
-            lxw_datetime d = toLxw(at);
-            check(worksheet_write_datetime(sheet, row, col, &d,
-                                           at.time() == QTime(0, 0) ? date : dateTime),
-                  fileName);
-        } else if (isNumber(field, kind)) {
-            check(worksheet_write_number(sheet, row, col, field.AsFloat(),
-                                         kind == ShippingColumn::Kind::Weight ? weight : nullptr),
-                  fileName);
-        } else {
-            const QByteArray text = field.AsString().toUtf8();
-            check(worksheet_write_string(sheet, row, col, text.constData(), nullptr), fileName);
-        }
-    };
+    const QByteArray title = layouts.Painel().nomeRelatorio.toUtf8();
+    const QByteArray author = GetUsuario().toUtf8();
+    const QByteArray subject = (s("Relatório de Expedição - ") + layouts.Painel().empresa).toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(title.constData());
+    properties.author = const_cast<char*>(author.constData());
+    properties.subject = const_cast<char*>(subject.constData());
+    properties.created = std::time(nullptr);
 
-    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Expedição");
+    Sheet::Formats f{};
+    f.bold = workbook_add_format(book.get());
+    format_set_bold(f.bold);
+    f.weight = workbook_add_format(book.get());
+    format_set_num_format(f.weight, "#,##0.000");
+    f.whole = workbook_add_format(book.get());
+    format_set_num_format(f.whole, "0");
+    f.date = workbook_add_format(book.get());
+    format_set_num_format(f.date, "dd/mm/yyyy");
+    f.dateTime = workbook_add_format(book.get());
+    format_set_num_format(f.dateTime, "dd/mm/yyyy hh:mm:ss");
+
+    Sheet sheet(workbook_add_worksheet(book.get(), "Expedição"), out);
+    sheet.check(workbook_set_properties(book.get(), &properties));
     lxw_row_t row = 0;
     for (const auto& [caption, value] : layouts.ResumoDoFiltro(layout)) {
-        check(worksheet_write_string(sheet, row, 0, caption.toUtf8().constData(), bold), fileName);
+        sheet.Text(row, 0, caption, f.bold);
         if (!value.isEmpty())
-            check(worksheet_write_string(sheet, row, 1, value.toUtf8().constData(), nullptr),
-                  fileName);
+            sheet.Text(row, 1, value);
         ++row;
     }
     ++row;
-    for (size_t i = 0; i < columns.size(); ++i)
-        check(worksheet_write_string(sheet, row, lxw_col_t(i),
-                                     columns[i].heading.toUtf8().constData(), bold),
-              fileName);
-    worksheet_freeze_panes(sheet, row + 1, 0);
+    const lxw_row_t headingRow = row;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sheet.Text(row, lxw_col_t(i), columns[i].heading, f.bold);
     ++row;
-    std::vector<db::TField*> fields;
-    for (const ShippingColumn& c : columns)
-        fields.push_back(&Q_Expedicao.FieldByName(c.field));
+    const lxw_row_t firstRow = row;
     for (Q_Expedicao.First(); !Q_Expedicao.Eof(); Q_Expedicao.Next(), ++row)
-        for (size_t i = 0; i < columns.size(); ++i)
-            put(sheet, row, lxw_col_t(i), *fields[i], columns[i].kind);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            sheet.Put(row, lxw_col_t(i), valueOf(*columns[i].field, columns[i].kind),
+                      columns[i].kind, f);
+    const qint64 rows = row - firstRow;
+    worksheet_freeze_panes(sheet.Handle(), headingRow + 1, 0);
+    sheet.check(worksheet_autofilter(sheet.Handle(), headingRow, 0, std::max(headingRow, row - 1),
+                                     lxw_col_t(columns.size() - 1)));
+    sheet.SetWidths();
 
-    lxw_worksheet* lots = workbook_add_worksheet(book.get(), "Resumo de abate");
-    for (int i = 0; i < Q_ResumoAbate.FieldCount(); ++i)
-        check(worksheet_write_string(lots, 0, lxw_col_t(i),
-                                     Q_ResumoAbate.Fields(i).FieldName().toUtf8().constData(),
-                                     bold),
-              fileName);
+    // The slaughter-lot summary under the headings it prints with.
+    Sheet lots(workbook_add_worksheet(book.get(), "Resumo de abate"), out);
+    const std::vector<ShippingColumn> lotColumns = ShippingLayouts::ColunasResumoAbate();
+    std::vector<const db::TField*> lotFields;
+    for (std::size_t i = 0; i < lotColumns.size(); ++i) {
+        lots.Text(0, lxw_col_t(i), lotColumns[i].heading, f.bold);
+        lotFields.push_back(&Q_ResumoAbate.FieldByName(lotColumns[i].field));
+    }
     row = 1;
     for (Q_ResumoAbate.First(); !Q_ResumoAbate.Eof(); Q_ResumoAbate.Next(), ++row)
-        for (int i = 0; i < Q_ResumoAbate.FieldCount(); ++i)
-            put(lots, row, lxw_col_t(i), Q_ResumoAbate.Fields(i), ShippingColumn::Kind::Plain);
+        for (std::size_t i = 0; i < lotColumns.size(); ++i)
+            lots.Put(row, lxw_col_t(i), valueOf(*lotFields[i], lotColumns[i].kind),
+                     lotColumns[i].kind, f);
+    // The validity range the summary prints under the rows.
+    Q_ResumoAbate.First();
+    if (!Q_ResumoAbate.Eof()) {
+        ++row;
+        lots.Text(row, 0, s("Fecha vencimiento desde:."), f.bold);
+        lots.Put(row, 1,
+                 valueOf(Q_ResumoAbate.FieldByName(QStringLiteral("menor_data_validade")),
+                         ShippingColumn::Kind::Date),
+                 ShippingColumn::Kind::Date, f);
+        lots.Text(row, 2, s("hasta:"), f.bold);
+        lots.Put(row, 3,
+                 valueOf(Q_ResumoAbate.FieldByName(QStringLiteral("maior_data_validade")),
+                         ShippingColumn::Kind::Date),
+                 ShippingColumn::Kind::Date, f);
+    }
+    lots.SetWidths();
 
-    check(workbook_close(book.release()), fileName);
-    target.Commit();
+    sheet.check(workbook_close(book.release()));
+    QFile written(temp.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        out.Fail(written.errorString());
+    QByteArray bytes;
+    while (!(bytes = written.read(1 << 20)).isEmpty())
+        out.Write(bytes);
+    out.Commit();
+    return rows;
 }
 
 void ExportaPlanilha(ShippingLayouts& layouts, ShippingLayout layout, db::TQuery& Q_Expedicao,

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "report/Report.h"
 
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -64,34 +65,36 @@ constexpr double kGap = 0.02;
 constexpr double kFacingGap = 0.08;
 
 // The third column is the traceability switch's (its default shown here); the
-// production-date heading of version 1 follows the panel.
+// production-date heading of version 1 follows the panel. The weight and count
+// columns are as wide as their widest total (9,999,999.999 kg and 9,999,999
+// boxes in the totals' fonts) with a space to spare before the next total.
 // clang-format off
 const Column kAnaliticoColumns[] = {
     // heading                                  field                              width v1, v2  align v1, v2
     {"lblProduto",   "Prod.",                   "txtProduto",   "COD_PRODUTO",     0.34,  0.34,  R, L, Print::Plain},
     {"lblDescricao", "Descrição",               "txtDescricao", "DESC_PRODUTO",    kRest, kRest, L, L, Print::Wrapped},
     {"ppLabel95",    "Rastreabilidade - Abate", "ppDBText19",   "RASTREABILIDADE", 0.91,  0.91,  L, R, Print::Plain},
-    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.61,  0.61,  R, R, Print::Weight},
-    {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.61,  0.61,  R, R, Print::Weight},
-    {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.32,  0.32,  R, C, Print::Plain},
-    {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.42,  0.42,  R, C, Print::Plain},
+    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.64,  0.64,  R, R, Print::Weight},
+    {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.64,  0.64,  R, R, Print::Weight},
+    {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.40,  0.40,  R, C, Print::Plain},
+    {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.42,  0.40,  R, C, Print::Plain},
     {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.96,  L, R, Print::Plain},
     {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.26,  L, R, Print::Plain},
     {"ppLabel16",    "Desossa/Embalagem",       "txtProducao",  "PRODUCAO",        0.50,  0,     L, L, Print::Plain},
     {nullptr,        nullptr,                   "txtHora",      "HORA_PRODUCAO",   0.41,  0,     L, L, Print::Plain},
     {"lblExpedicao", "Data Expedição",          "txtExpedicao", "MOVIMENTACAO",    0.70,  0,     L, L, Print::Date},
     {"lblOrigem",    "Produção Origem",         "txtOrigem",    "PRODUCAO_ORIGEM", 0,     0.77,  R, R, Print::Plain},
-    {"lblEmbalagem", "Embalagem",               "txtEmbalagem", "PRODUCAO",        0,     0.56,  C, C, Print::Plain},
-    {"lblMovimento", "Movimentação",            "txtMovimento", "MOVIMENTACAO",    0,     0.64,  R, R, Print::Date},
+    {"lblEmbalagem", "Embalagem",               "txtEmbalagem", "PRODUCAO",        0,     0.52,  C, C, Print::Plain},
+    {"lblMovimento", "Movimentação",            "txtMovimento", "MOVIMENTACAO",    0,     0.62,  R, R, Print::Date},
 };
 
 const Column kSinteticoColumns[] = {
     {"lblProduto",   "Produto",                 "txtProduto",   "COD_PRODUTO",     0.45,  0.45,  R, R, Print::Plain},
     {"lblDescricao", "Descrição",               "txtDescricao", "DESC_PRODUTO",    kRest, kRest, L, L, Print::Wrapped},
     {"ppLabel96",    "Rastreabilidade - Abate", "ppDBText20",   "RASTREABILIDADE", 1.18,  1.10,  L, R, Print::Plain},
-    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.70,  0.70,  R, R, Print::Weight},
-    {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.70,  0.70,  R, R, Print::Weight},
-    {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.45,  0.45,  R, R, Print::Plain},
+    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.78,  0.78,  R, R, Print::Weight},
+    {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.78,  0.78,  R, R, Print::Weight},
+    {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.50,  0.50,  R, R, Print::Plain},
     {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.55,  0.50,  R, R, Print::Plain},
     {"ppLabel117",   "Desossa/Embalagem",       "txtProducao",  "PRODUCAO",        1.10,  0,     L, L, Print::Plain},
     {"lblOrigem",    "Produção Origem",         "txtOrigem",    "PRODUCAO_ORIGEM", 0,     0.82,  R, R, Print::Plain},
@@ -194,6 +197,21 @@ const RangeRow kSummaryRight[] = {
 
 constexpr double kSummaryPitch = 0.125;
 
+// The slaughter-lot summary's columns.
+struct SubColumn {
+    const char* heading;
+    const char* field;
+    double left, width;
+    Alignment align;
+    bool isDate;
+};
+const SubColumn kSlaughterColumns[] = {
+    {"Fecha Prod.", "DATA_PRODUCAO", 0.00, 0.85, L, true},
+    {"Lote", "NUMERO_LOTE", 0.90, 0.80, R, false},
+    {"Fecha Faena", "DATA_ABATE", 1.85, 0.85, L, true},
+    {"Origem", "ORIGEM", 2.80, 0.60, L, false},
+};
+
 // The order block of the synthetic page header: where the print handler puts
 // it and the header's height with and without it.
 constexpr double kOrderBlockTop = 1.6771;
@@ -215,6 +233,14 @@ const OrderBlockField kOrderBlockFields[] = {
     {"ppDBText36", "MOTORISTA"},
     {"ppDBText37", "PLACA"},
     {"ppDBText38", "NUMERO_CONTAINER"},
+};
+
+// A detail column as a layout built it: its table row, the heading it prints
+// under and its field.
+struct PrintedColumn {
+    const Column* col = nullptr;
+    report::Label* heading = nullptr;
+    report::DataComponent* field = nullptr;
 };
 
 // ------------------------------------------------------------------ builder
@@ -296,42 +322,53 @@ public:
         return out;
     }
 
-    // The column headings in a group header.
-    void headings(report::Band& band, const std::vector<Placed>& columns, double top, Font font) {
+    // The column headings in a group header, and the detail band's fields:
+    // one entry per placed column, its heading the one it prints under.
+    void headings(report::Band& band, const std::vector<Placed>& columns, double top, Font font,
+                  std::vector<PrintedColumn>& out) {
+        out.resize(columns.size());
+        report::Label* heading = nullptr;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Placed& p = columns[i];
-            if (!p.col->heading)
-                continue;
-            double width = p.width;
-            // A heading over two fields spans both.
-            for (std::size_t j = i + 1; j < columns.size() && !columns[j].col->heading; ++j)
-                width = columns[j].left + columns[j].width - p.left;
-            label(band, s(p.col->headingName), s(p.col->heading), p.left, top, width, 0.14, font,
-                  p.align);
+            out[i].col = p.col;
+            if (p.col->heading) {
+                double width = p.width;
+                // A heading over two fields spans both.
+                for (std::size_t j = i + 1; j < columns.size() && !columns[j].col->heading; ++j)
+                    width = columns[j].left + columns[j].width - p.left;
+                heading = label(band, s(p.col->headingName), s(p.col->heading), p.left, top, width,
+                                0.14, font, p.align);
+            }
+            out[i].heading = heading;
         }
     }
-    // The fields in the detail band.
-    void fields(report::Band& band, const std::vector<Placed>& columns) {
-        for (const Placed& p : columns) {
+    void fields(report::Band& band, const std::vector<Placed>& columns,
+                std::vector<PrintedColumn>& out) {
+        out.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Placed& p = columns[i];
             const QString name = s(p.col->fieldName);
             const QString data = s(p.col->field);
+            report::DataComponent* f = nullptr;
             switch (p.col->print) {
             case Print::Plain:
-                field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align);
+                f = field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align);
                 break;
             case Print::Weight:
-                field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align, kWeight);
+                f = field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align, kWeight);
                 break;
             case Print::Date:
-                field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align,
-                      GlobalFormatSettings().ShortDateFormat);
+                f = field(band, name, data, p.left, 0.01, p.width, 0.12, Font(7), p.align,
+                          GlobalFormatSettings().ShortDateFormat);
                 break;
             case Print::Wrapped:
-                field<report::DBMemo>(band, name, data, p.left, 0.01, p.width, 0.12, Font(7),
-                                      p.align);
+                f = field<report::DBMemo>(band, name, data, p.left, 0.01, p.width, 0.12, Font(7),
+                                          p.align);
                 band.SetStretch(true);
                 break;
             }
+            out[i].col = p.col;
+            out[i].field = f;
         }
     }
     const Placed& columnOf(const std::vector<Placed>& columns, const char* field) const {
@@ -397,25 +434,66 @@ struct ShippingLayouts::Private {
     };
     std::vector<Filled> analiticoSummary, sinteticoSummary;
 
+    // The components the print handler and the band handlers switch, kept
+    // where the layouts build them. Version 1 has no code box (ppShape13,
+    // ppLabel27, ppShape1, ppLabel144 stay null).
+    struct Header {
+        report::Image* logo = nullptr;          // ppImage1, ppImage2
+        report::Label* title = nullptr;         // ppLabel2, ppLabel1
+        report::Label* regionCaption = nullptr; // ppLabel26, ppLabel64
+        report::Shape* codeBox = nullptr;       // ppShape13, ppShape1
+        report::Label* code = nullptr;          // ppLabel27, ppLabel144
+        report::Label* userName = nullptr;      // ppNomeUsuario, ppNomeUsuario1
+    };
+    Header analitico, sintetico;
+    std::vector<PrintedColumn> analiticoColumns, sinteticoColumns;
+    // ppAnalitico
+    report::Label* ppLabel24 = nullptr;  // "Observação:" of the order header
+    report::DBMemo* ppDBMemo1 = nullptr; // the order's notes
+    // ppSintetico
+    report::Region* ppRegion1 = nullptr; // the order block of the page header
+    report::DBText* orderBlockFields[std::size(kOrderBlockFields)] = {}; // ppDBText31..38
+    report::Label* ppLabel141 = nullptr;
+    report::DBMemo* ppDBMemo2 = nullptr;
+    report::Region* ppRegion2 = nullptr; // the packing list's notes
+    report::Memo* ppMemoObservacaoResumo = nullptr;
+    report::Label* lblQuebra0 = nullptr;
+    report::DBText* ppDBText25 = nullptr; // line code
+    report::Label* ppLabel35 = nullptr;   // the dash
+    report::DBText* ppDBText26 = nullptr; // line description
+    report::DBText* txtPedidoQuebra = nullptr;
+    report::Label* ppLblNotaFiscal = nullptr;
+    report::DBText* ppDbNotaFiscal = nullptr;
+
+    // The column of a table row as built (its heading and field).
+    static const PrintedColumn& column(const std::vector<PrintedColumn>& columns,
+                                       const char* headingName);
+
     void buildAnalitico();
     void buildSintetico();
     void buildPageHeader(Builder& b, report::Band& band, bool analytic);
-    void buildPageFooter(Builder& b, report::Band& band, const QString& userName);
-    void buildSlaughterSummary(Builder& b, report::Band& band, const QString& name, double top);
+    void buildPageFooter(Builder& b, report::Band& band, const QString& userName, Header& header);
+    report::SubReport* buildSlaughterSummary(Builder& b, report::Band& band, const QString& name,
+                                             double top);
     void fillSummary(const std::vector<Filled>& summary) const;
+    // A field of the current row as a bookmark shows it (codes without
+    // decimals); empty when the statement has no such column.
+    QString fieldText(const QString& name) const;
     void loadLogo(report::Image& image);
 };
 
 void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, bool analytic) {
     const bool v1 = version == Version::V1;
+    Header& kept = analytic ? analitico : sintetico;
     auto* logo =
         band.Add<report::Image>(analytic ? QStringLiteral("ppImage1") : QStringLiteral("ppImage2"));
     logo->SetBounds(0, 0, 36.5 / 25.4, 13.2 / 25.4);
     logo->SetStretch(true);
-    b.label(band, analytic ? QStringLiteral("ppLabel2") : QStringLiteral("ppLabel1"),
-            analytic ? s("Conferência de Expedição - Analítico")
-                     : s("Conferência de Expedição - Sintético"),
-            2.2, 0.05, kWidth - 2.2, 0.26, Font(14, B), R);
+    kept.logo = logo;
+    kept.title = b.label(band, analytic ? QStringLiteral("ppLabel2") : QStringLiteral("ppLabel1"),
+                         analytic ? s("Conferência de Expedição - Analítico")
+                                  : s("Conferência de Expedição - Sintético"),
+                         2.2, 0.05, kWidth - 2.2, 0.26, Font(14, B), R);
     b.line(band, 0, 0.56, kWidth);
     if (v1)
         b.label(band, QStringLiteral("lblPermissao"),
@@ -433,8 +511,10 @@ void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, b
         QString captionName = s(r.captionName);
         if (!r.caption && !analytic)
             captionName = QStringLiteral("ppLabel64");
-        b.label(band, captionName, r.caption ? s(r.caption) : s("Região:"), 0, y, 0.70, 0.12, font,
-                R);
+        report::Label* caption = b.label(band, captionName, r.caption ? s(r.caption) : s("Região:"),
+                                         0, y, 0.70, 0.12, font, R);
+        if (!r.caption)
+            kept.regionCaption = caption;
         filled.push_back({b.label(band, s(r.valueName), {}, 0.75, y, 3.0, 0.12, font), r.value});
     }
     const int leftRows = row;
@@ -469,8 +549,10 @@ void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, b
         box->SetBounds(kWidth - 1.0, boxTop, 1.0, 0.24);
         box->SetBrushColor(QColor(215, 215, 215));
         box->SetPenColor(QColor(215, 215, 215));
-        b.label(band, analytic ? QStringLiteral("ppLabel27") : QStringLiteral("ppLabel144"),
-                QStringLiteral("VEN087"), kWidth - 1.0, boxTop + 0.05, 1.0, 0.15, Font(9, B), C);
+        kept.codeBox = box;
+        kept.code = b.label(
+            band, analytic ? QStringLiteral("ppLabel27") : QStringLiteral("ppLabel144"),
+            QStringLiteral("VEN087"), kWidth - 1.0, boxTop + 0.05, 1.0, 0.15, Font(9, B), C);
     }
     if (analytic) {
         double bottom = summaryBottom;
@@ -481,13 +563,13 @@ void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, b
 }
 
 void ShippingLayouts::Private::buildPageFooter(Builder& b, report::Band& band,
-                                               const QString& userName) {
+                                               const QString& userName, Header& header) {
     const bool v1 = version == Version::V1;
     band.SetHeight(0.24);
     b.line(band, 0, 0.01, kWidth);
     const Font font(8);
     b.text(band, v1 ? "QUENFORT - Software" : "QUENFORT Software", 0, 0.05, 1.8, 0.15, font);
-    b.label(band, userName, s("Usuário: "), 2.3, 0.05, 2.9, 0.15, font, C);
+    header.userName = b.label(band, userName, s("Usuário: "), 2.3, 0.05, 2.9, 0.15, font, C);
     auto* when = band.Add<report::SystemVariable>(QStringLiteral("ppSystemVariableData"));
     when->SetVarType(report::SystemVariable::VarType::PrintDateTime);
     if (!v1)
@@ -503,27 +585,16 @@ void ShippingLayouts::Private::buildPageFooter(Builder& b, report::Band& band,
 
 // The slaughter-lot summary: one line per row of the summary dataset, under
 // its headings, and the range of validity dates of all rows.
-void ShippingLayouts::Private::buildSlaughterSummary(Builder& b, report::Band& band,
-                                                     const QString& name, double top) {
+report::SubReport* ShippingLayouts::Private::buildSlaughterSummary(Builder& b, report::Band& band,
+                                                                   const QString& name,
+                                                                   double top) {
     auto* sub = band.Add<report::SubReport>(name);
     sub->SetBounds(0, top, 4.2, 0.5);
     report::ChildReport& child = sub->Report();
     child.SetDataPipeline(&ppBDEPipeline2);
 
     const QString date = GlobalFormatSettings().ShortDateFormat;
-    struct SubColumn {
-        const char* heading;
-        const char* field;
-        double left, width;
-        Alignment align;
-        bool isDate;
-    };
-    const SubColumn columns[] = {
-        {"Fecha Prod.", "DATA_PRODUCAO", 0.00, 0.85, L, true},
-        {"Lote", "NUMERO_LOTE", 0.90, 0.80, R, false},
-        {"Fecha Faena", "DATA_ABATE", 1.85, 0.85, L, true},
-        {"Origem", "ORIGEM", 2.80, 0.60, L, false},
-    };
+    const auto& columns = kSlaughterColumns;
     report::Band& title = child.Title();
     title.SetHeight(0.26);
     report::Band& detail = child.Detail();
@@ -542,6 +613,7 @@ void ShippingLayouts::Private::buildSlaughterSummary(Builder& b, report::Band& b
     b.text(summary, "hasta:", 2.25, 0.06, 0.4, 0.15, Font(8));
     b.field(summary, QStringLiteral("txtMaiorValidade"), QStringLiteral("maior_data_validade"),
             2.65, 0.06, 0.7, 0.15, Font(8), L, date);
+    return sub;
 }
 
 void ShippingLayouts::Private::buildAnalitico() {
@@ -552,7 +624,7 @@ void ShippingLayouts::Private::buildAnalitico() {
     const auto cols = b.place(kAnaliticoColumns);
 
     buildPageHeader(b, rep.PageHeader(), true);
-    buildPageFooter(b, rep.PageFooter(), QStringLiteral("ppNomeUsuario"));
+    buildPageFooter(b, rep.PageFooter(), QStringLiteral("ppNomeUsuario"), analitico);
 
     report::Group& order =
         rep.AddGroup(QStringLiteral("ppGroup1"), QStringLiteral("NUMERO_PEDIDO"));
@@ -562,6 +634,18 @@ void ShippingLayouts::Private::buildAnalitico() {
         rep.AddGroup(QStringLiteral("ppGroup7"), QStringLiteral("COD_PRODUTO"));
     report::Group& day = rep.AddGroup(QStringLiteral("ppGroup5"), QStringLiteral("PRODUCAO"));
     (void)product; // breaks the production-date group at every product; prints nothing
+
+    // An order or line header never ends a page, a page that continues a line
+    // starts with its heading and column headings again, and each order is a
+    // bookmark under its packing list.
+    order.SetKeepHeaderWithNext(true);
+    order.Outline = [this] {
+        return QStringList{s("Romaneio: ") + fieldText(QStringLiteral("NUMERO_ROMANEIO")),
+                           s("Pedido: ") + fieldText(QStringLiteral("NUMERO_PEDIDO")) +
+                               QStringLiteral(" - ") + fieldText(QStringLiteral("RAZAO_CLIENTE"))};
+    };
+    line.SetKeepHeaderWithNext(true);
+    line.SetReprintOnSubsequentPage(true);
 
     // The order header: six rows, the notes last and only where allowed.
     {
@@ -599,9 +683,11 @@ void ShippingLayouts::Private::buildAnalitico() {
             b.field(h, {}, field, it.fieldLeft, it.top, it.fieldWidth, 0.16, bold, it.align,
                     field.startsWith(QLatin1String("DATA_")) ? date : QString());
         }
-        b.label(h, QStringLiteral("ppLabel24"), s("Observação:"), 0, 0.86, 0.95, 0.16, bold);
-        b.field<report::DBMemo>(h, QStringLiteral("ppDBMemo1"), QStringLiteral("OBSERVACAO"), 1.0,
-                                0.86, kWidth - 1.0, 0.16, Font(9));
+        ppLabel24 =
+            b.label(h, QStringLiteral("ppLabel24"), s("Observação:"), 0, 0.86, 0.95, 0.16, bold);
+        ppDBMemo1 =
+            b.field<report::DBMemo>(h, QStringLiteral("ppDBMemo1"), QStringLiteral("OBSERVACAO"),
+                                    1.0, 0.86, kWidth - 1.0, 0.16, Font(9));
     }
 
     // The product-line header carries the column headings.
@@ -614,11 +700,11 @@ void ShippingLayouts::Private::buildAnalitico() {
         b.text(h, "-", 0.93, 0.05, 0.10, 0.16, Font(9, B | I));
         b.field(h, {}, QStringLiteral("DESCRICAO_LINHA"), 1.05, 0.05, 4.0, 0.16, Font(9, B | I));
         b.line(h, 0, 0.23, kWidth);
-        b.headings(h, cols, 0.26, Font(7));
+        b.headings(h, cols, 0.26, Font(7), analiticoColumns);
         b.line(h, 0, 0.40, kWidth);
     }
 
-    b.fields(rep.Detail(), cols);
+    b.fields(rep.Detail(), cols, analiticoColumns);
     rep.Detail().SetHeight(0.14);
 
     product.Header().SetHeight(0);
@@ -667,6 +753,7 @@ void ShippingLayouts::Private::buildSintetico() {
     // The order block, shown while an order is filtered.
     {
         auto* block = header.Add<report::Region>(QStringLiteral("ppRegion1"));
+        ppRegion1 = block;
         block->SetBounds(0, 0, kWidth, 0.78);
         block->SetVisible(false);
         const Font bold(9, B);
@@ -675,24 +762,39 @@ void ShippingLayouts::Private::buildSintetico() {
         for (int row = 0; row < 3; ++row) {
             const double y = row * 0.15;
             b.text(*block, captions[row], 0, y, 0.85, 0.15, bold);
-            b.field(*block, s(f[2 * row].name), {}, 0.88, y, 0.50, 0.15, bold, R);
+            orderBlockFields[2 * row] =
+                b.field(*block, s(f[2 * row].name), {}, 0.88, y, 0.50, 0.15, bold, R);
             b.text(*block, "-", 1.42, y, 0.10, 0.15, bold);
-            b.field(*block, s(f[2 * row + 1].name), {}, 1.55, y, 4.5, 0.15, bold);
+            orderBlockFields[2 * row + 1] =
+                b.field(*block, s(f[2 * row + 1].name), {}, 1.55, y, 4.5, 0.15, bold);
         }
         b.text(*block, "Placa:", 0, 0.45, 0.85, 0.15, bold);
-        b.field(*block, s(f[6].name), {}, 0.88, 0.45, 0.9, 0.15, bold);
+        orderBlockFields[6] = b.field(*block, s(f[6].name), {}, 0.88, 0.45, 0.9, 0.15, bold);
         b.text(*block, "Container:", 1.90, 0.45, 0.85, 0.15, bold);
-        b.field(*block, s(f[7].name), {}, 2.78, 0.45, 1.5, 0.15, bold);
-        b.label(*block, QStringLiteral("ppLabel141"), s("Observação:"), 0, 0.61, 0.95, 0.15, bold);
-        b.field<report::DBMemo>(*block, QStringLiteral("ppDBMemo2"), QStringLiteral("OBSERVACAO"),
-                                1.0, 0.61, kWidth - 1.0, 0.15, Font(9));
+        orderBlockFields[7] = b.field(*block, s(f[7].name), {}, 2.78, 0.45, 1.5, 0.15, bold);
+        ppLabel141 = b.label(*block, QStringLiteral("ppLabel141"), s("Observação:"), 0, 0.61, 0.95,
+                             0.15, bold);
+        ppDBMemo2 = b.field<report::DBMemo>(*block, QStringLiteral("ppDBMemo2"),
+                                            QStringLiteral("OBSERVACAO"), 1.0, 0.61, kWidth - 1.0,
+                                            0.15, Font(9));
     }
     header.SetHeight(kHeaderWithoutOrderBlock);
-    buildPageFooter(b, rep.PageFooter(), QStringLiteral("ppNomeUsuario1"));
+    buildPageFooter(b, rep.PageFooter(), QStringLiteral("ppNomeUsuario1"), sintetico);
 
     report::Group& brk = rep.AddGroup(QStringLiteral("ppGroup4"), QStringLiteral("QUEBRA_REL"));
     report::Group& product =
         rep.AddGroup(QStringLiteral("ppGroup3"), QStringLiteral("COD_PRODUTO"));
+    // As in the analytic layout; the bookmarks follow the break: the product
+    // line, or the order under its packing list.
+    brk.SetKeepHeaderWithNext(true);
+    brk.SetReprintOnSubsequentPage(true);
+    brk.Outline = [this] {
+        if (painel.quebra == 1)
+            return QStringList{s("Romaneio: ") + fieldText(QStringLiteral("NUMERO_ROMANEIO")),
+                               s("Pedido: ") + fieldText(QStringLiteral("NUMERO_PEDIDO"))};
+        return QStringList{s("Linha: ") + fieldText(QStringLiteral("CODIGO_LINHA")) +
+                           QStringLiteral(" - ") + fieldText(QStringLiteral("DESCRICAO_LINHA"))};
+    };
 
     // The break header: the line or the order (with its invoice), then the
     // column headings.
@@ -702,27 +804,29 @@ void ShippingLayouts::Private::buildSintetico() {
         h.SetHeight(0.45);
         const Font bold(9, B);
         b.line(h, 0, 0.02, kWidth);
-        b.label(h, QStringLiteral("lblQuebra0"), s("Linha:"), 0, 0.05, 0.60, 0.16, bold);
-        b.field(h, QStringLiteral("ppDBText25"), QStringLiteral("CODIGO_LINHA"), 0.62, 0.05, 0.40,
-                0.16, bold, R);
-        b.label(h, QStringLiteral("ppLabel35"), QStringLiteral("-"), 1.05, 0.05, 0.10, 0.16, bold);
-        b.field(h, QStringLiteral("ppDBText26"), QStringLiteral("DESCRICAO_LINHA"), 1.17, 0.05, 3.5,
-                0.16, bold);
-        b.field(h, QStringLiteral("txtPedidoQuebra"), QStringLiteral("NUMERO_PEDIDO"), 0.62, 0.05,
-                0.70, 0.16, bold)
-            ->SetVisible(false);
-        b.label(h, QStringLiteral("ppLblNotaFiscal"), s("Nota Fiscal:"), 1.45, 0.05, 0.95, 0.16,
-                bold)
-            ->SetVisible(false);
-        b.field(h, QStringLiteral("ppDbNotaFiscal"), QStringLiteral("NOTA_SAIDA"), 2.42, 0.05, 1.0,
-                0.16, bold)
-            ->SetVisible(false);
+        lblQuebra0 =
+            b.label(h, QStringLiteral("lblQuebra0"), s("Linha:"), 0, 0.05, 0.60, 0.16, bold);
+        ppDBText25 = b.field(h, QStringLiteral("ppDBText25"), QStringLiteral("CODIGO_LINHA"), 0.62,
+                             0.05, 0.40, 0.16, bold, R);
+        ppLabel35 = b.label(h, QStringLiteral("ppLabel35"), QStringLiteral("-"), 1.05, 0.05, 0.10,
+                            0.16, bold);
+        ppDBText26 = b.field(h, QStringLiteral("ppDBText26"), QStringLiteral("DESCRICAO_LINHA"),
+                             1.17, 0.05, 3.5, 0.16, bold);
+        txtPedidoQuebra = b.field(h, QStringLiteral("txtPedidoQuebra"),
+                                  QStringLiteral("NUMERO_PEDIDO"), 0.62, 0.05, 0.70, 0.16, bold);
+        txtPedidoQuebra->SetVisible(false);
+        ppLblNotaFiscal = b.label(h, QStringLiteral("ppLblNotaFiscal"), s("Nota Fiscal:"), 1.45,
+                                  0.05, 0.95, 0.16, bold);
+        ppLblNotaFiscal->SetVisible(false);
+        ppDbNotaFiscal = b.field(h, QStringLiteral("ppDbNotaFiscal"), QStringLiteral("NOTA_SAIDA"),
+                                 2.42, 0.05, 1.0, 0.16, bold);
+        ppDbNotaFiscal->SetVisible(false);
         b.line(h, 0, 0.23, kWidth);
-        b.headings(h, cols, 0.26, Font(v1 ? 8 : 7));
+        b.headings(h, cols, 0.26, Font(v1 ? 8 : 7), sinteticoColumns);
         b.line(h, 0, 0.42, kWidth);
     }
 
-    b.fields(rep.Detail(), cols);
+    b.fields(rep.Detail(), cols, sinteticoColumns);
     rep.Detail().SetHeight(0.14);
     product.Header().SetHeight(0);
 
@@ -757,14 +861,15 @@ void ShippingLayouts::Private::buildSintetico() {
     if (!v1)
         b.line(sum, from, 0.23, to - from);
     auto* notes = sum.Add<report::Region>(QStringLiteral("ppRegion2"));
+    ppRegion2 = notes;
     notes->SetBounds(0, 0.28, kWidth, 0.18);
     b.label(*notes, QStringLiteral("lblObservacaoResumo"), s("Observação:"), 0, 0.02, 0.95, 0.15,
             Font(8, B));
     auto* memo = notes->Add<report::Memo>(QStringLiteral("ppMemoObservacaoResumo"));
+    ppMemoObservacaoResumo = memo;
     memo->SetBounds(1.0, 0.02, kWidth - 1.0, 0.15);
     memo->SetFont(Font(8));
-    buildSlaughterSummary(b, sum, QStringLiteral("ppSubReport2"), 0.52);
-    sum.FindComponent(QStringLiteral("ppSubReport2"))->SetShiftRelativeTo(notes);
+    buildSlaughterSummary(b, sum, QStringLiteral("ppSubReport2"), 0.52)->SetShiftRelativeTo(notes);
 }
 
 void ShippingLayouts::Private::fillSummary(const std::vector<Filled>& summary) const {
@@ -788,6 +893,17 @@ void ShippingLayouts::Private::fillSummary(const std::vector<Filled>& summary) c
     }
 }
 
+QString ShippingLayouts::Private::fieldText(const QString& name) const {
+    const db::TField* f = Q_Expedicao.FindField(name);
+    if (!f || f->IsNull())
+        return {};
+    const QVariant v = f->AsVariant();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::Int)
+        return FloatToStr(v.toDouble());
+    return f->AsString().trimmed();
+}
+
 // The logo of the session's company, read once for both reports; a failure
 // leaves the header without a logo and printing goes on.
 void ShippingLayouts::Private::loadLogo(report::Image& image) {
@@ -799,6 +915,15 @@ void ShippingLayouts::Private::loadLogo(report::Image& image) {
     image.SetPicture(*logo);
 }
 
+const PrintedColumn& ShippingLayouts::Private::column(const std::vector<PrintedColumn>& columns,
+                                                      const char* headingName) {
+    for (const PrintedColumn& c : columns)
+        if (c.col->headingName && std::string_view(c.col->headingName) == headingName)
+            return c;
+    throw report::EReportError(
+        QStringLiteral("A coluna \"%1\" não está no layout.").arg(s(headingName)));
+}
+
 // ------------------------------------------------------------------ object
 
 ShippingLayouts::ShippingLayouts(Version version, db::TQuery& Q_Expedicao,
@@ -808,9 +933,7 @@ ShippingLayouts::ShippingLayouts(Version version, db::TQuery& Q_Expedicao,
     d->buildSintetico();
     d->ppAnalitico.BeforePrint = [this] { ppAnaliticoBeforePrint(); };
     d->ppAnalitico.PageHeader().BeforePrint = [this] { ppHeaderBand1BeforePrint(); };
-    d->ppAnalitico.FindGroup(QStringLiteral("ppGroup1"))->Header().BeforePrint = [this] {
-        ppGroupHeaderBand1BeforePrint();
-    };
+    d->ppAnalitico.Groups(0).Header().BeforePrint = [this] { ppGroupHeaderBand1BeforePrint(); };
     d->ppSintetico.BeforePrint = [this] { ppSinteticoBeforePrint(); };
     d->ppSintetico.PageHeader().BeforePrint = [this] { ppHeaderBand2BeforePrint(); };
 }
@@ -839,45 +962,40 @@ const ShippingPanelState& ShippingLayouts::Painel() const {
 
 void ShippingLayouts::AplicaChaves(const ShippingPanelState& state) {
     d->painel = state;
-    report::Report& a = d->ppAnalitico;
-    report::Report& sint = d->ppSintetico;
 
     // 1. The packing-list notes region is hidden unless step 3 shows it.
-    auto& notes = sint.ComponentByName<report::Region>(QStringLiteral("ppRegion2"));
-    notes.SetVisible(false);
+    d->ppRegion2->SetVisible(false);
 
     // 2. Traceability code or validity date in the third column.
     const bool rast = state.codRastreabilidade;
     const QString heading = rast ? s("Rastreabilidade - Abate") : s("Validade");
     const QString field = rast ? QStringLiteral("RASTREABILIDADE") : QStringLiteral("VALIDADE");
-    a.ComponentByName<report::Label>(QStringLiteral("ppLabel95")).SetCaption(heading);
-    sint.ComponentByName<report::Label>(QStringLiteral("ppLabel96")).SetCaption(heading);
-    a.ComponentByName<report::DBText>(QStringLiteral("ppDBText19")).SetDataField(field);
-    sint.ComponentByName<report::DBText>(QStringLiteral("ppDBText20")).SetDataField(field);
+    const PrintedColumn& a = Private::column(d->analiticoColumns, "ppLabel95");
+    const PrintedColumn& sint = Private::column(d->sinteticoColumns, "ppLabel96");
+    a.heading->SetCaption(heading);
+    sint.heading->SetCaption(heading);
+    a.field->SetDataField(field);
+    sint.field->SetDataField(field);
 
     // 3. The synthetic report's notes region and order block.
     if (state.Sintetico()) {
         if (state.romaneio.ticked && !state.pedido.ticked) {
-            notes.SetVisible(state.imprimirObservacao);
-            auto& memo =
-                sint.ComponentByName<report::Memo>(QStringLiteral("ppMemoObservacaoResumo"));
-            memo.SetText(QString());
+            d->ppRegion2->SetVisible(state.imprimirObservacao);
+            d->ppMemoObservacaoResumo->SetText(QString());
             if (state.imprimirObservacao)
-                memo.SetText(ObservacoesPedidosRomaneio(state.romaneio.value));
+                d->ppMemoObservacaoResumo->SetText(
+                    ObservacoesPedidosRomaneio(state.romaneio.value));
         }
-        auto& block = sint.ComponentByName<report::Region>(QStringLiteral("ppRegion1"));
         const bool order = state.pedido.ticked;
-        block.SetTop(order ? kOrderBlockTop : 0);
-        block.SetVisible(order);
-        sint.PageHeader().SetHeight(order ? kHeaderWithOrderBlock : kHeaderWithoutOrderBlock);
-        for (const OrderBlockField& f : kOrderBlockFields)
-            sint.ComponentByName<report::DBText>(s(f.name)).SetDataField(order ? s(f.field)
-                                                                               : QString());
+        d->ppRegion1->SetTop(order ? kOrderBlockTop : 0);
+        d->ppRegion1->SetVisible(order);
+        d->ppSintetico.PageHeader().SetHeight(order ? kHeaderWithOrderBlock
+                                                    : kHeaderWithoutOrderBlock);
+        for (std::size_t i = 0; i < std::size(kOrderBlockFields); ++i)
+            d->orderBlockFields[i]->SetDataField(order ? s(kOrderBlockFields[i].field) : QString());
         if (order) {
-            sint.ComponentByName<report::Label>(QStringLiteral("ppLabel141"))
-                .SetVisible(state.imprimirObservacao);
-            sint.ComponentByName<report::DBMemo>(QStringLiteral("ppDBMemo2"))
-                .SetVisible(state.imprimirObservacao);
+            d->ppLabel141->SetVisible(state.imprimirObservacao);
+            d->ppDBMemo2->SetVisible(state.imprimirObservacao);
         }
     }
 
@@ -889,23 +1007,37 @@ void ShippingLayouts::cxColunaPropertiesChange(int coluna) {
     if (d->version != Version::V1)
         return;
     const QString heading = coluna == 1 ? s("Data Produção") : s("Desossa/Embalagem");
-    d->ppAnalitico.ComponentByName<report::Label>(QStringLiteral("ppLabel16")).SetCaption(heading);
-    d->ppSintetico.ComponentByName<report::Label>(QStringLiteral("ppLabel117")).SetCaption(heading);
+    Private::column(d->analiticoColumns, "ppLabel16").heading->SetCaption(heading);
+    Private::column(d->sinteticoColumns, "ppLabel117").heading->SetCaption(heading);
 }
 
+namespace {
+
+// What a PDF of the run says about itself: the printed title, the user, and
+// what the report is of.
+report::DocumentInfo documentInfo(const QString& title, const QString& user,
+                                  const ShippingPanelState& painel) {
+    return {title, user,
+            s("Relatório de Expedição") +
+                (painel.empresa.isEmpty() ? QString() : QStringLiteral(" - ") + painel.empresa)};
+}
+
+} // namespace
+
 void ShippingLayouts::ppAnaliticoBeforePrint() {
-    report::Report& a = d->ppAnalitico;
-    if (d->version == Version::V2)
-        for (const char* name : {"ppLabel2", "ppShape13", "ppLabel27"})
-            a.FindComponent(s(name))->SetVisible(true);
-    a.ComponentByName<report::Label>(QStringLiteral("ppNomeUsuario"))
-        .SetCaption(s("Usuário: ") + GetUsuario());
-    a.ComponentByName<report::Label>(QStringLiteral("ppLabel26"))
-        .SetCaption(d->painel.TeamMode() ? s("Equipe:") : s("Região:"));
+    Private::Header& h = d->analitico;
+    if (d->version == Version::V2) {
+        h.title->SetVisible(true);
+        h.codeBox->SetVisible(true);
+        h.code->SetVisible(true);
+    }
+    const QString user = GetUsuario();
+    h.userName->SetCaption(s("Usuário: ") + user);
+    h.regionCaption->SetCaption(d->painel.TeamMode() ? s("Equipe:") : s("Região:"));
     if (d->painel.printType == ShippingPanelState::PrintType::Analitico)
-        a.ComponentByName<report::Label>(QStringLiteral("ppLabel2"))
-            .SetCaption(d->painel.nomeRelatorio);
-    d->loadLogo(a.ComponentByName<report::Image>(QStringLiteral("ppImage1")));
+        h.title->SetCaption(d->painel.nomeRelatorio);
+    d->loadLogo(*h.logo);
+    d->ppAnalitico.Info() = documentInfo(h.title->Caption(), user, d->painel);
 }
 
 void ShippingLayouts::ppHeaderBand1BeforePrint() {
@@ -915,60 +1047,61 @@ void ShippingLayouts::ppHeaderBand1BeforePrint() {
 void ShippingLayouts::ppGroupHeaderBand1BeforePrint() {
     const db::TField* notes = d->Q_Expedicao.FindField(QStringLiteral("OBSERVACAO"));
     const bool show = d->painel.imprimirObservacao && notes && !notes->IsNull();
-    report::Report& a = d->ppAnalitico;
-    a.FindComponent(QStringLiteral("ppLabel24"))->SetVisible(show);
-    a.FindComponent(QStringLiteral("ppDBMemo1"))->SetVisible(show);
+    d->ppLabel24->SetVisible(show);
+    d->ppDBMemo1->SetVisible(show);
 }
 
 void ShippingLayouts::ppSinteticoBeforePrint() {
-    report::Report& sint = d->ppSintetico;
-    sint.ComponentByName<report::Label>(QStringLiteral("ppNomeUsuario1"))
-        .SetCaption(s("Usuário: ") + GetUsuario());
-    sint.ComponentByName<report::Label>(QStringLiteral("ppLabel64"))
-        .SetCaption(d->painel.TeamMode() ? s("Equipe:") : s("Região:"));
+    Private::Header& h = d->sintetico;
+    const QString user = GetUsuario();
+    h.userName->SetCaption(s("Usuário: ") + user);
+    h.regionCaption->SetCaption(d->painel.TeamMode() ? s("Equipe:") : s("Região:"));
+    d->ppSintetico.Info() = documentInfo(h.title->Caption(), user, d->painel);
     if (!d->painel.Sintetico())
         return;
-    sint.ComponentByName<report::Label>(QStringLiteral("ppLabel1"))
-        .SetCaption(d->painel.nomeRelatorio);
+    h.title->SetCaption(d->painel.nomeRelatorio);
+    d->ppSintetico.Info().title = d->painel.nomeRelatorio;
     const bool byOrder = d->painel.quebra == 1;
-    for (const char* name : {"ppLabel35", "ppDBText26", "ppDBText25"})
-        sint.FindComponent(s(name))->SetVisible(!byOrder);
-    for (const char* name : {"txtPedidoQuebra", "ppLblNotaFiscal", "ppDbNotaFiscal"})
-        sint.FindComponent(s(name))->SetVisible(byOrder);
-    sint.ComponentByName<report::Label>(QStringLiteral("lblQuebra0"))
-        .SetCaption(byOrder ? s("Pedido:") : s("Linha:"));
+    for (report::Component* c :
+         std::initializer_list<report::Component*>{d->ppLabel35, d->ppDBText26, d->ppDBText25})
+        c->SetVisible(!byOrder);
+    for (report::Component* c : std::initializer_list<report::Component*>{
+             d->txtPedidoQuebra, d->ppLblNotaFiscal, d->ppDbNotaFiscal})
+        c->SetVisible(byOrder);
+    d->lblQuebra0->SetCaption(byOrder ? s("Pedido:") : s("Linha:"));
 }
 
 void ShippingLayouts::ppHeaderBand2BeforePrint() {
-    d->loadLogo(d->ppSintetico.ComponentByName<report::Image>(QStringLiteral("ppImage2")));
+    d->loadLogo(*d->sintetico.logo);
     d->fillSummary(d->sinteticoSummary);
 }
 
 std::vector<ShippingColumn> ShippingLayouts::Colunas(ShippingLayout layout) {
-    const bool v1 = d->version == Version::V1;
-    report::Report& rep = Report(layout);
+    const std::vector<PrintedColumn>& printed =
+        layout == ShippingLayout::Analitico ? d->analiticoColumns : d->sinteticoColumns;
     std::vector<ShippingColumn> columns;
-    QString heading;
-    auto add = [&](const auto& table) {
-        for (const Column& c : table) {
-            if ((v1 ? c.w1 : c.w2) == 0)
-                continue;
-            if (c.headingName)
-                heading = rep.ComponentByName<report::Label>(s(c.headingName)).Caption();
-            const auto& field = rep.ComponentByName<report::DataComponent>(s(c.fieldName));
-            if (!field.Visible())
-                continue;
-            const ShippingColumn::Kind kind =
-                c.print == Print::Weight ? ShippingColumn::Kind::Weight
-                : c.print == Print::Date ? ShippingColumn::Kind::Date
-                                         : ShippingColumn::Kind::Plain;
-            columns.push_back({heading, field.DataField(), kind});
-        }
-    };
-    if (layout == ShippingLayout::Analitico)
-        add(kAnaliticoColumns);
-    else
-        add(kSinteticoColumns);
+    for (const PrintedColumn& c : printed) {
+        if (!c.field->Visible())
+            continue;
+        const QString field = c.field->DataField();
+        ShippingColumn::Kind kind = ShippingColumn::Kind::Plain;
+        if (c.col->print == Print::Weight)
+            kind = ShippingColumn::Kind::Weight;
+        else if (c.col->print == Print::Date)
+            kind = ShippingColumn::Kind::Date;
+        else if (field == QLatin1String("PRODUCAO") || field == QLatin1String("VALIDADE") ||
+                 field == QLatin1String("PRODUCAO_ORIGEM"))
+            kind = ShippingColumn::Kind::DateText; // written by the statement as dd/mm/yyyy
+        columns.push_back({c.heading->Caption(), field, kind});
+    }
+    return columns;
+}
+
+std::vector<ShippingColumn> ShippingLayouts::ColunasResumoAbate() {
+    std::vector<ShippingColumn> columns;
+    for (const SubColumn& c : kSlaughterColumns)
+        columns.push_back({s(c.heading), s(c.field),
+                           c.isDate ? ShippingColumn::Kind::Date : ShippingColumn::Kind::Plain});
     return columns;
 }
 

@@ -18,7 +18,8 @@ class Report;
 // A detail column of a layout as it prints now: its heading, its field and
 // how the field prints.
 struct ShippingColumn {
-    enum class Kind { Plain, Weight, Date };
+    // DateText: a date the statement writes as text, "27/03/2024".
+    enum class Kind { Plain, Weight, Date, DateText };
     QString heading;
     QString field;
     Kind kind = Kind::Plain;
@@ -82,6 +83,8 @@ public:
     // to right: only those the version prints, under their printed headings
     // (a column without its own heading takes the one it prints under).
     std::vector<ShippingColumn> Colunas(ShippingLayout layout);
+    // The slaughter-lot summary's columns under their printed headings.
+    static std::vector<ShippingColumn> ColunasResumoAbate();
     // The page header's filter summary for the panel of the last AplicaChaves:
     // caption and value, left column first, as the header prints them (a date
     // range as one text, "01/03/2024 a 31/03/2024").

@@ -86,7 +86,7 @@ TEST_F(DbPipelineTest, ClosedQueryOpensAndPrintsWithItsFieldsFormats) {
                                            "2,250\tAna",          //
                                            "3,750",               //
                                            "Pedido:\t20",         //
-                                           "Observação:",         //
+                                           "Observação:\t",       // an empty value keeps its cell
                                            "1000,000\tRui",       //
                                            "1.000,000"));
     EXPECT_TRUE(q.Active());

@@ -532,7 +532,8 @@ TEST(Values, DisplayFormatsApplyToTheirKindOfValue) {
         rep.Detail().SetHeight(0.2);
         AddLabel(rep.Detail(), "lbl", "valor", 0, 0, 0.5);
         AddField(rep.Detail(), "txt", "V", 1, 0)->SetDisplayFormat(c.format);
-        const QString expected = *c.expected ? QString("valor\t") + c.expected : "valor";
+        // An empty value keeps its cell.
+        const QString expected = QString("valor\t") + c.expected;
         EXPECT_THAT(AllLines(rep), ElementsAre(expected)) << c.format;
     }
 }

@@ -5,14 +5,19 @@
 #include "ShippingReportRoad.h"
 #include "ShippingStandIn.h"
 #include "core/Exception.h"
+#include "core/FormatSettings.h"
 #include "db/Query.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
 
 using namespace shipping_test;
 
@@ -30,28 +35,97 @@ QString Unzipped(const QString& xlsx, const QString& member) {
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
-// The cells of a sheet by reference ("B7"): numbers as their text, shared
-// strings resolved.
-std::map<QString, QString> Cells(const QString& xlsx, int sheet) {
+QString unescaped(QString text) {
+    return text.replace(q("&lt;"), q("<"))
+        .replace(q("&gt;"), q(">"))
+        .replace(q("&quot;"), q("\""))
+        .replace(q("&amp;"), q("&"));
+}
+
+// A cell as the sheet holds it: a text (shared or inline), or a number with
+// the number format of its style ("" for General).
+struct XCell {
+    bool text = false;
+    QString value;
+    QString format;
+};
+
+// The cells of a sheet by reference ("B7").
+std::map<QString, XCell> Cells(const QString& xlsx, int sheet) {
     QStringList shared;
-    const QString strings = Unzipped(xlsx, q("xl/sharedStrings.xml"));
-    static const QRegularExpression si(q("<si><t[^>]*>(.*?)</t></si>"));
-    for (auto it = si.globalMatch(strings); it.hasNext();)
-        shared << it.next()
-                      .captured(1)
-                      .replace(q("&amp;"), q("&"))
-                      .replace(q("&lt;"), q("<"))
-                      .replace(q("&gt;"), q(">"));
-    std::map<QString, QString> cells;
+    static const QRegularExpression si(q("<si><t[^>]*>(.*?)</t></si>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = si.globalMatch(Unzipped(xlsx, q("xl/sharedStrings.xml"))); it.hasNext();)
+        shared << unescaped(it.next().captured(1));
+    // Number formats by style index: the built-in General, or the code.
+    const QString styles = Unzipped(xlsx, q("xl/styles.xml"));
+    std::map<int, QString> codes;
+    static const QRegularExpression numFmt(
+        q("<numFmt numFmtId=\"(\\d+)\" formatCode=\"([^\"]*)\""));
+    for (auto it = numFmt.globalMatch(styles); it.hasNext();) {
+        const auto m = it.next();
+        codes[m.captured(1).toInt()] = unescaped(m.captured(2));
+    }
+    QStringList formats;
+    const QString xfs = styles.section(q("<cellXfs"), 1).section(q("</cellXfs>"), 0, 0);
+    static const QRegularExpression xf(q("<xf numFmtId=\"(\\d+)\""));
+    for (auto it = xf.globalMatch(xfs); it.hasNext();)
+        formats << codes[it.next().captured(1).toInt()];
+
+    std::map<QString, XCell> cells;
     const QString xml = Unzipped(xlsx, q("xl/worksheets/sheet%1.xml").arg(sheet));
-    static const QRegularExpression c(
-        q("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>"));
+    static const QRegularExpression c(q("<c "
+                                        "r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</"
+                                        "f>)?(?:<v>([^<]*)</v>|<is><t[^>]*>(.*?)</t></is>)</c>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
     for (auto it = c.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
-        const bool isShared = m.captured(2).contains(q("t=\"s\""));
-        cells[m.captured(1)] = isShared ? shared.value(m.captured(3).toInt()) : m.captured(3);
+        const QString attributes = m.captured(2);
+        XCell cell;
+        if (attributes.contains(q("t=\"inlineStr\""))) {
+            cell.text = true;
+            cell.value = unescaped(m.captured(4));
+        } else if (attributes.contains(q("t=\"s\""))) {
+            cell.text = true;
+            cell.value = shared.value(m.captured(3).toInt());
+        } else {
+            cell.value = m.captured(3);
+            static const QRegularExpression style(q("s=\"(\\d+)\""));
+            const auto sm = style.match(attributes);
+            if (sm.hasMatch())
+                cell.format = formats.value(sm.captured(1).toInt());
+        }
+        cells[m.captured(1)] = cell;
     }
     return cells;
+}
+
+QString ref(int col, int row) {
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+// A CSV file read back by Python's csv module (";" between cells), rows of
+// cells.
+std::vector<QStringList> ReadCsv(const QString& file) {
+    QProcess python;
+    python.start(q("python3"), {q("-c"),
+                                q("import csv, json, sys\n"
+                                  "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                  "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+                                file});
+    python.waitForFinished(60000);
+    std::vector<QStringList> rows;
+    const QJsonArray array = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    for (const QJsonValue& row : array) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows.push_back(cells);
+    }
+    return rows;
 }
 
 struct ExportRun {
@@ -72,10 +146,45 @@ struct ExportRun {
 
 } // namespace
 
-TEST(ShippingExport, XlsxHoldsSummaryHeadingsTypedRowsAndTheLotSheet) {
+namespace {
+
+// The group columns a detail row carries, by heading, and the field each
+// reads (the analytic statement's names).
+const std::pair<const char*, const char*> kGroupColumns[] = {
+    {"Romaneio", "NUMERO_ROMANEIO"},
+    {"Pedido", "NUMERO_PEDIDO"},
+    {"Data do Pedido", "DATA_PEDIDO"},
+    {"Nota Fiscal", "NOTA_SAIDA"},
+    {"Data Faturamento", "DATA_FATURAMENTO"},
+    {"Código Cliente", "CODIGO_CLIENTE"},
+    {"Cliente", "RAZAO_CLIENTE"},
+    {"Código Agente", "CODIGO_AGENTE"},
+    {"Agente", "Descrição_Agente"},
+    {"Código Motorista", "CODIGO_MOTORISTA"},
+    {"Motorista", "MOTORISTA"},
+    {"Placa", "PLACA"},
+    {"Código Linha", "CODIGO_LINHA"},
+    {"Linha", "DESCRICAO_LINHA"},
+};
+
+struct Umask {
+    explicit Umask(mode_t mask) : old(::umask(mask)) {}
+    ~Umask() { ::umask(old); }
+    mode_t old;
+};
+
+} // namespace
+
+// Packing list 500 holds orders 123 and 124: each row says which, with its
+// customer, line and dates as dates; the summary, the frozen and filtered
+// heading row, the widths and the document's properties are there, and the
+// file has the usual mode.
+TEST(ShippingExport, XlsxRowsCarryTheirGroupsTypedUnderFrozenFilteredHeadings) {
+    Umask mask(022);
     Session s;
     ShippingPanelState panel = s.Panel(1);
     panel.romaneio = {true, 500};
+    panel.nomeRelatorio = q("Conferência do Romaneio 500");
     PreencheNomes(panel);
     ExportRun run(panel);
     ASSERT_EQ(ShippingReportRoad::Outcome::Ready, run.result.outcome);
@@ -84,87 +193,140 @@ TEST(ShippingExport, XlsxHoldsSummaryHeadingsTypedRowsAndTheLotSheet) {
     ExportaPlanilha(*run.layouts, run.result.choice.layout, run.main, run.summary, file);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{q("romaneio.xlsx")});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 0777), 0644);
 
     const auto cells = Cells(file, 1);
-    EXPECT_EQ(q("Empresa:"), cells.at(q("A1")));
-    EXPECT_EQ(q("Romaneio:"), cells.at(q("A3")));
-    EXPECT_TRUE(cells.at(q("B3")).startsWith(q("500 - "))) << cells.at(q("B3")).toStdString();
-    // Headings after the summary and an empty row.
-    const std::vector<ShippingColumn> columns = run.layouts->Colunas(run.result.choice.layout);
+    EXPECT_EQ(q("Empresa:"), cells.at(q("A1")).value);
+    EXPECT_TRUE(cells.at(q("B3")).value.startsWith(q("500 - ")))
+        << cells.at(q("B3")).value.toStdString();
     const int headingRow = int(run.layouts->ResumoDoFiltro(run.result.choice.layout).size()) + 2;
-    EXPECT_EQ(q("Unid. Fabril:"), cells.at(QString(q("A%1")).arg(headingRow - 2)));
-    ASSERT_GE(columns.size(), 6u);
-    int peso = -1, caixa = -1, data = -1;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const QString ref = QString(QChar('A' + int(i))) + QString::number(headingRow);
-        EXPECT_EQ(columns[i].heading, cells.at(ref));
-        if (columns[i].field == q("PESO"))
-            peso = int(i);
-        if (columns[i].field == q("CAIXA"))
-            caixa = int(i);
-        if (columns[i].kind == ShippingColumn::Kind::Date)
-            data = int(i);
+    std::map<QString, int> col; // heading -> column
+    for (int i = 0;; ++i) {
+        const auto it = cells.find(ref(i, headingRow));
+        if (it == cells.end())
+            break;
+        EXPECT_TRUE(it->second.text);
+        col[it->second.value] = i;
     }
-    ASSERT_GE(peso, 0);
-    ASSERT_GE(caixa, 0);
-    ASSERT_GE(data, 0);
-    // Row by row: weights as numbers, box numbers as text, dates as serial days.
+    for (const auto& [heading, field] : kGroupColumns)
+        EXPECT_TRUE(col.count(q(heading))) << heading;
+    EXPECT_FALSE(col.count(q("Observação do Pedido"))) << "notes only with the notes option";
+    for (const ShippingColumn& c : run.layouts->Colunas(run.result.choice.layout))
+        EXPECT_TRUE(col.count(c.heading)) << c.heading.toStdString();
+    ASSERT_TRUE(col.count(q("Validade")) && col.count(q("Peso")) && col.count(q("Data do Pedido")));
+
+    // Row by row, against the dataset.
+    std::set<QString> orders;
     int row = headingRow + 1;
     for (run.main.First(); !run.main.Eof(); run.main.Next(), ++row) {
-        auto at = [&](int col) {
-            const auto it = cells.find(QString(QChar('A' + col)) + QString::number(row));
-            return it == cells.end() ? QString() : it->second;
+        auto at = [&](const char* heading) {
+            const auto it = cells.find(ref(col.at(q(heading)), row));
+            return it == cells.end() ? XCell{} : it->second;
         };
-        EXPECT_NEAR(run.main.FieldByName(q("PESO")).AsFloat(), at(peso).toDouble(), 1e-9) << row;
-        EXPECT_EQ(run.main.FieldByName(q("CAIXA")).AsString(), at(caixa)) << row;
-        const QDate day = run.main.FieldByName(columns[data].field).AsDateTime().date();
-        EXPECT_EQ(QDate(1899, 12, 30).daysTo(day), int(at(data).toDouble())) << row;
+        const XCell order = at("Pedido");
+        EXPECT_FALSE(order.text) << row;
+        EXPECT_EQ(run.main.FieldByName(q("NUMERO_PEDIDO")).AsFloat(), order.value.toDouble());
+        orders.insert(order.value);
+        EXPECT_EQ(at("Romaneio").value, q("500"));
+        EXPECT_EQ(at("Cliente").value, run.main.FieldByName(q("RAZAO_CLIENTE")).AsString());
+        const XCell weight = at("Peso");
+        EXPECT_FALSE(weight.text);
+        EXPECT_EQ(weight.format, q("#,##0.000"));
+        EXPECT_NEAR(run.main.FieldByName(q("PESO")).AsFloat(), weight.value.toDouble(), 1e-9);
+        // Dates as serial days in a date format: the order's date and the
+        // validity the statement writes as text.
+        const XCell ordered = at("Data do Pedido");
+        EXPECT_EQ(ordered.format, q("dd/mm/yyyy")) << row;
+        EXPECT_EQ(
+            QDate(1899, 12, 30).daysTo(run.main.FieldByName(q("DATA_PEDIDO")).AsDateTime().date()),
+            qint64(ordered.value.toDouble()));
+        const QString validity = run.main.FieldByName(q("VALIDADE")).AsString();
+        if (!validity.isEmpty()) {
+            const XCell v = at("Validade");
+            EXPECT_FALSE(v.text) << validity.toStdString();
+            EXPECT_EQ(v.format, q("dd/mm/yyyy"));
+            EXPECT_EQ(QDate(1899, 12, 30).daysTo(QDate::fromString(validity, q("dd/MM/yyyy"))),
+                      qint64(v.value.toDouble()));
+        }
     }
-    // The slaughter-lot summary on the second sheet, one row per row.
+    EXPECT_EQ(orders, (std::set<QString>{q("123"), q("124")}));
+
+    const QString sheet = Unzipped(file, q("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QString(q("ySplit=\"%1\"")).arg(headingRow)))
+        << "heading row frozen";
+    EXPECT_TRUE(sheet.contains(QString(q("<autoFilter ref=\"A%1:")).arg(headingRow)));
+    EXPECT_TRUE(sheet.contains(q("<cols>"))) << "widths set";
+    const QString core = Unzipped(file, q("docProps/core.xml"));
+    EXPECT_TRUE(core.contains(q("<dc:title>Conferência do Romaneio 500</dc:title>")))
+        << core.toStdString();
+    EXPECT_TRUE(core.contains(q("<dc:creator>DEMO</dc:creator>"))) << core.toStdString();
+    EXPECT_TRUE(core.contains(QString(q("<dcterms:created xsi:type=\"dcterms:W3CDTF\">%1"))
+                                  .arg(QDate::currentDate().year())));
+
+    // The slaughter-lot summary under its printed headings.
     const auto lots = Cells(file, 2);
-    EXPECT_EQ(run.summary.Fields(0).FieldName(), lots.at(q("A1")));
+    EXPECT_EQ(q("Fecha Prod."), lots.at(q("A1")).value);
+    EXPECT_EQ(q("Lote"), lots.at(q("B1")).value);
+    EXPECT_EQ(q("Fecha Faena"), lots.at(q("C1")).value);
+    EXPECT_EQ(q("Origem"), lots.at(q("D1")).value);
     int lotRows = 0;
     for (run.summary.First(); !run.summary.Eof(); run.summary.Next())
         ++lotRows;
-    EXPECT_TRUE(lots.count(QString(q("A%1")).arg(lotRows + 1)));
-    EXPECT_FALSE(lots.count(QString(q("A%1")).arg(lotRows + 2)));
+    ASSERT_GT(lotRows, 0);
+    EXPECT_EQ(lots.at(q("A2")).format, q("dd/mm/yyyy"));
+    EXPECT_EQ(lots.at(ref(0, lotRows + 3)).value, q("Fecha vencimiento desde:."));
 }
 
-TEST(ShippingExport, CsvIsTheDatasetsRowsWithCommaDecimals) {
-    Session s;
-    ShippingPanelState panel = s.Panel(1, Version::V1, PrintType::Sintetico);
-    panel.romaneio = {true, 500};
-    PreencheNomes(panel);
-    ExportRun run(panel);
-    ASSERT_EQ(ShippingReportRoad::Outcome::Ready, run.result.outcome);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(q("romaneio.csv"));
-    ExportaPlanilha(*run.layouts, run.result.choice.layout, run.main, run.summary, file);
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(q("\r\n"), Qt::SkipEmptyParts);
-    const std::vector<ShippingColumn> columns = run.layouts->Colunas(run.result.choice.layout);
-    QStringList headings;
-    for (const ShippingColumn& c : columns)
-        headings << c.heading;
-    EXPECT_EQ(headings.join(';'), lines.at(0));
-    int line = 1;
-    for (run.main.First(); !run.main.Eof(); run.main.Next(), ++line) {
-        ASSERT_LT(line, lines.size());
-        const QStringList cells = lines[line].split(';');
-        ASSERT_EQ(int(columns.size()), cells.size()) << lines[line].toStdString();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const db::TField& f = run.main.FieldByName(columns[i].field);
-            if (columns[i].kind == ShippingColumn::Kind::Weight) {
-                EXPECT_EQ(QString::number(f.AsFloat(), 'f', 3).replace('.', ','), cells[i]);
-            } else if (f.DataType() == db::FieldType::String) {
-                EXPECT_EQ(f.AsString(), cells[i]);
+// The CSV as a CSV reader sees it: one heading row, the group columns, one
+// row per dataset row, texts that hold ";", quotes and line breaks whole, and
+// the order notes only with the notes option.
+TEST(ShippingExport, CsvReadsBackAsATableWithTheGroupsOfEachRow) {
+    const QString notes = q("Entregar \"antes\"; portão 2\nConferir lacre");
+    const QString path = SampleWith(
+        q("UPDATE \"KORVU_VEN.PEDIDO\" SET OBSERVACAO = '%1' WHERE SEQUENCIAL_PEDIDO = 124;")
+            .arg(QString(notes).replace(q("'"), q("''"))));
+    Session s(q("DEMO"), path);
+    for (const bool withNotes : {false, true}) {
+        ShippingPanelState panel = s.Panel(1);
+        panel.romaneio = {true, 500};
+        panel.imprimirObservacao = withNotes;
+        PreencheNomes(panel);
+        ExportRun run(panel);
+        ASSERT_EQ(ShippingReportRoad::Outcome::Ready, run.result.outcome);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(q("romaneio.csv"));
+        ExportaPlanilha(*run.layouts, run.result.choice.layout, run.main, run.summary, file);
+        const std::vector<QStringList> rows = ReadCsv(file);
+        ASSERT_FALSE(rows.empty()) << "python3's csv module read nothing";
+        const QStringList& headings = rows[0];
+        for (const auto& [heading, field] : kGroupColumns)
+            EXPECT_TRUE(headings.contains(q(heading))) << heading;
+        EXPECT_EQ(headings.contains(q("Observação do Pedido")), withNotes);
+        const int order = int(headings.indexOf(q("Pedido")));
+        const int weight = int(headings.indexOf(q("Peso")));
+        const int date = int(headings.indexOf(q("Data do Pedido")));
+        const int note = int(headings.indexOf(q("Observação do Pedido")));
+        std::size_t r = 1;
+        for (run.main.First(); !run.main.Eof(); run.main.Next(), ++r) {
+            ASSERT_LT(r, rows.size());
+            ASSERT_EQ(rows[r].size(), headings.size()) << r;
+            EXPECT_EQ(rows[r][order],
+                      FloatToStr(run.main.FieldByName(q("NUMERO_PEDIDO")).AsFloat()));
+            EXPECT_EQ(rows[r][weight],
+                      QString::number(run.main.FieldByName(q("PESO")).AsFloat(), 'f', 3)
+                          .replace('.', ','));
+            EXPECT_EQ(rows[r][date], run.main.FieldByName(q("DATA_PEDIDO"))
+                                         .AsDateTime()
+                                         .date()
+                                         .toString(q("dd/MM/yyyy")));
+            if (withNotes && rows[r][order] == q("124")) {
+                EXPECT_EQ(rows[r][note], notes);
             }
         }
+        EXPECT_EQ(r, rows.size());
     }
-    EXPECT_EQ(line, lines.size());
 }
 
 TEST(ShippingExport, AFailedExportLeavesNoFile) {

@@ -6,6 +6,7 @@
 //
 // EXPEDICAO_UPDATE_GOLDEN=1 writes the expected texts from what prints now
 // (then read them before committing).
+#include "PdfReader.h"
 #include "ShippingLayouts.h"
 #include "ShippingQueries.h"
 #include "ShippingReportRoad.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -259,6 +261,26 @@ struct Extent {
     QString text;
 };
 
+// The texts of a page where they print, their widths measured as the devices
+// draw them.
+std::vector<Extent> extentsOf(const report::Page& page) {
+    std::vector<Extent> texts;
+    for (const report::Item& item : page.items) {
+        if (item.kind != report::Item::Text || item.length == 0)
+            continue;
+        const QString text = page.PrintedText(item);
+        const double width =
+            report::Measure::Instance().Width(page.styles->FontAt(item.style), text.trimmed());
+        int left = item.x;
+        if (item.align == int(report::Alignment::Right))
+            left = item.x + item.w - int(width);
+        else if (item.align == int(report::Alignment::Center))
+            left = item.x + (item.w - int(width)) / 2;
+        texts.push_back({left, left + int(width), item.y, item.y + item.h, text});
+    }
+    return texts;
+}
+
 } // namespace
 
 // On every page of every case, each text lies between the margins and no two
@@ -273,20 +295,7 @@ TEST(ShippingLayouts, TextsStayOnThePageAndApart) {
         w.Print(panelOf(s, c.company, c.version, c.fill), device);
         ASSERT_FALSE(device.pages.empty()) << c.name;
         for (const report::Page& page : device.pages) {
-            std::vector<Extent> texts;
-            for (const report::Item& item : page.items) {
-                if (item.kind != report::Item::Text || item.length == 0)
-                    continue;
-                const QString text = page.PrintedText(item);
-                const double width = report::Measure::Instance().Width(
-                    page.styles->FontAt(item.style), text.trimmed());
-                int left = item.x;
-                if (item.align == int(report::Alignment::Right))
-                    left = item.x + item.w - int(width);
-                else if (item.align == int(report::Alignment::Center))
-                    left = item.x + (item.w - int(width)) / 2;
-                texts.push_back({left, left + int(width), item.y, item.y + item.h, text});
-            }
+            const std::vector<Extent> texts = extentsOf(page);
             for (const Extent& t : texts) {
                 EXPECT_GE(t.left, margin - 1) << c.name << ": " << t.text.toStdString();
                 EXPECT_LE(t.right, page.width - margin + 1)
@@ -429,4 +438,172 @@ TEST(ShippingLayouts, ProductionDateHeadingFollowsThePanelInVersionOne) {
     v1.cxColunaPropertiesChange(0);
     EXPECT_EQ(q("Desossa/Embalagem"), heading(v1, "a", "ppLabel16"));
     EXPECT_EQ(q("Desossa/Embalagem"), heading(v1, "s", "ppLabel117"));
+}
+
+namespace {
+
+// A page's printed lines between the page header's filter summary and the
+// footer.
+QStringList bodyOf(const QString& page) {
+    const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int start = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(q("Unid. Fabril:")) || lines[i].startsWith(q("O.P.:")))
+            start = i + 1;
+    return lines.mid(start, lines.size() - start - 1);
+}
+
+bool isGroupHeaderLine(const QString& line, const QString& headings) {
+    for (const char* caption : {"Romaneio:\t", "Cliente:\t", "Agente:\t", "Motorista:\t",
+                                "Placa:\t", "Observação:\t", "Linha:\t", "Pedido:\t"})
+        if (line.startsWith(q(caption)))
+            return true;
+    return line.startsWith(headings);
+}
+
+} // namespace
+
+// Every box of the sample, over many pages: a page never ends with a group
+// header or the column headings (they move on with their first lines), every
+// page that continues the rows starts with the headings of the group it
+// continues, and the PDF's bookmarks list each order under its packing list
+// at the page where it starts.
+TEST(ShippingLayouts, ALongReportReadsPageByPage) {
+    Session s;
+    struct Case {
+        const char* name;
+        PrintType type;
+        int quebra;
+        const char* headings;
+        const char* outlineKey; // the group each bookmark stands for
+        int minPages;
+    };
+    const Case cases[] = {
+        {"analitico", PrintType::Analitico, 0, "Prod.\tDescrição\t", "NUMERO_PEDIDO", 5},
+        {"sintetico por linha", PrintType::Sintetico, 0, "Produto\tDescrição\t", "QUEBRA_REL", 3},
+        {"sintetico por pedido", PrintType::Sintetico, 1, "Produto\tDescrição\t", "NUMERO_PEDIDO",
+         3},
+    };
+    for (const Case& c : cases) {
+        const ShippingPanelState panel = panelOf(s, 1, Version::V1, [&](ShippingPanelState& p) {
+            p.printType = c.type;
+            p.quebra = c.quebra;
+            p.movimento = {true, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59))};
+        });
+        Window w(Version::V1);
+        const QStringList pages = w.Pages(panel);
+        ASSERT_GE(pages.size(), c.minPages) << c.name << ": a long report";
+        const QString headings = q(c.headings);
+        bool summary = false; // the grand total and the slaughter lots follow the rows
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList body = bodyOf(pages[i]);
+            ASSERT_FALSE(body.isEmpty()) << c.name << " page " << i + 1;
+            if (!summary && i > 0 && !body.first().startsWith(q("Total Geral:"))) {
+                // Only group headers before the headings, and the headings
+                // before anything else.
+                const qsizetype at = body.indexOf(
+                    QRegularExpression(QRegularExpression::escape(headings) + q(".*")));
+                ASSERT_GE(at, 0) << c.name << " page " << i + 1 << ": no headings";
+                for (qsizetype k = 0; k < at; ++k)
+                    EXPECT_TRUE(isGroupHeaderLine(body[k], headings))
+                        << c.name << " page " << i + 1 << " starts with " << body[k].toStdString();
+            }
+            for (const QString& line : body)
+                summary = summary || line.startsWith(q("Total Geral:"));
+            if (i + 1 < pages.size()) {
+                EXPECT_FALSE(isGroupHeaderLine(body.last(), headings))
+                    << c.name << " page " << i + 1 << " ends with " << body.last().toStdString();
+            }
+        }
+
+        // The bookmarks: one per order (per line in the synthetic report by
+        // line), in the order they print, each at the page that shows it.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(q("r.pdf"));
+        report::PdfDevice pdf(file);
+        w.Print(panel, pdf);
+        QString error;
+        const pdf_test::PdfFacts facts = pdf_test::ReadPdf(file, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(facts.pages, pages.size());
+        EXPECT_EQ(facts.info.value(q("Title")), panel.nomeRelatorio) << c.name;
+        EXPECT_EQ(facts.info.value(q("Author")), q("DEMO")) << c.name;
+        ShippingPanelState chosen = panel;
+        EscolheTipoImpressao(chosen);
+        QStringList expected;
+        for (const Row& r : s.Report(chosen)) {
+            const QString key = Text(r, c.outlineKey);
+            if (expected.isEmpty() || expected.last() != key)
+                expected << key;
+        }
+        QStringList listed;
+        const bool byLine = QLatin1String(c.outlineKey) == QLatin1String("QUEBRA_REL");
+        const int depth = byLine ? 0 : 1;
+        for (const pdf_test::Bookmark& b : facts.outline) {
+            if (b.depth != depth)
+                continue;
+            const QString key = b.title.section(QLatin1Char(' '), 1, 1);
+            listed << key;
+            ASSERT_GE(b.page, 1);
+            const QString caption = depth == 0 ? q("Linha:\t") : q("Pedido:\t");
+            EXPECT_TRUE(pages.value(b.page - 1).contains(caption + key))
+                << c.name << ": " << b.title.toStdString() << " on page " << b.page;
+        }
+        if (byLine) // the title names the line by its code, the break by the query's
+            EXPECT_EQ(listed.size(), expected.size()) << c.name;
+        else
+            EXPECT_EQ(listed, expected) << c.name;
+        for (const pdf_test::Bookmark& b : facts.outline) {
+            if (depth == 1 && b.depth == 0) {
+                EXPECT_TRUE(b.title.startsWith(q("Romaneio: "))) << b.title.toStdString();
+            }
+        }
+    }
+}
+
+// Weights near ten million kilograms and counts near ten million: every total
+// of every layout keeps a space from its neighbour.
+TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
+    const QString path = SampleWith(
+        q("UPDATE \"KORVU_VEN.ITEM_PEDIDO_LOTE\" SET PESO = 33333.333, QUANTIDADE = 33333;"
+          "UPDATE \"KORVU_PCP.LOTE_ENTRADA\" SET PESO_PADRAO_REAL = 33333.333, TARA_TOTAL = 0, "
+          "QUANTIDADE = 33333;"));
+    Session s(q("DEMO"), path);
+    for (const Version version : {Version::V1, Version::V2})
+        for (const PrintType type : {PrintType::Analitico, PrintType::Sintetico}) {
+            const ShippingPanelState panel = panelOf(s, 1, version, [&](ShippingPanelState& p) {
+                p.printType = type;
+                p.movimento = {true, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                               QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59))};
+            });
+            Window w(version);
+            PagesDevice device;
+            w.Print(panel, device);
+            const std::string name =
+                (version == Version::V1 ? "v1 " : "v2 ") +
+                std::string(type == PrintType::Analitico ? "analítico" : "sintético");
+            static const QRegularExpression number(q("^[0-9.,]+$"));
+            int widest = 0;
+            for (const report::Page& page : device.pages) {
+                std::vector<Extent> totals;
+                for (const Extent& e : extentsOf(page))
+                    if (number.match(e.text.trimmed()).hasMatch())
+                        totals.push_back(e);
+                for (const Extent& a : totals) {
+                    widest = std::max(widest, int(a.text.trimmed().size()));
+                    for (const Extent& b : totals) {
+                        const bool sameLine = a.top < b.bottom - 2 && b.top < a.bottom - 2;
+                        if (&a == &b || !sameLine || a.left > b.left)
+                            continue;
+                        EXPECT_GE(b.left - a.right, report::PointsToDots(2))
+                            << name << " page " << page.number << ": \"" << a.text.toStdString()
+                            << "\" and \"" << b.text.toStdString() << "\"";
+                    }
+                }
+            }
+            // The analytic totals reach 9.999.999,999; the synthetic ones,
+            // summed over fewer boxes, 999.999,999.
+            EXPECT_GE(widest, type == PrintType::Analitico ? 13 : 11) << name;
+        }
 }

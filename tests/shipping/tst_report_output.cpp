@@ -384,3 +384,52 @@ TEST(ReportOutput, SpecialFilesAreWrittenIntoOrRefusedNeverReplaced) {
             << "no temporary file left beside it";
     }
 }
+
+// "-" is standard output for the CSV and the text; the PDF and the
+// spreadsheet, which a terminal cannot show, refuse it as a command line.
+TEST(ReportOutput, DashWritesTheCsvAndTheTextToStandardOutput) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(q("r.csv"));
+    ASSERT_EQ(0, runReport({q("--packing-list"), q("500"), q("--csv"), csv}).exitCode);
+    const ProgramOutcome piped = runReport({q("--packing-list"), q("500"), q("--csv"), q("-")});
+    ASSERT_EQ(0, piped.exitCode) << piped.err.toStdString();
+    EXPECT_EQ(piped.out, readText(csv));
+
+    const ProgramOutcome text = runReport({q("--packing-list"), q("500"), q("--text"), q("-")});
+    ASSERT_EQ(0, text.exitCode) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(q("Conferência de Expedição - Analítico")));
+    EXPECT_TRUE(text.out.contains(q("Total Geral:")));
+
+    for (const char* option : {"--pdf", "--xlsx"}) {
+        const ProgramOutcome refused =
+            runReport({q("--packing-list"), q("500"), q(option), q("-")});
+        EXPECT_EQ(2, refused.exitCode) << option;
+        EXPECT_TRUE(refused.err.contains(q("standard output"))) << refused.err.toStdString();
+    }
+}
+
+// A value that holds a line break or a tab stays on its row, in its column.
+TEST(ReportOutput, RowsKeepAValueWithLineBreaksOnItsLine) {
+    const QString path = SampleWith(q("UPDATE \"KORVU_VEN.PEDIDO\" SET OBSERVACAO = "
+                                      "'linha 1' || char(10) || 'linha\t2 \\ fim' "
+                                      "WHERE SEQUENCIAL_PEDIDO = 124;"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(q("EXPEDICAO_PASSWORD"), standin::UserPassword());
+    const ProgramOutcome rows = RunProgram(
+        QStringLiteral(EXPEDICAO_HOST_BINARY),
+        {q("report"), q("--db"), path, q("--user"), q("DEMO"), q("--order"), q("124"), q("--rows")},
+        env);
+    ASSERT_EQ(0, rows.exitCode) << rows.err.toStdString();
+    const QStringList lines = rows.out.split(QLatin1Char('\n'));
+    const QStringList header = lines.front().split(QLatin1Char('\t'));
+    const qsizetype notes = header.indexOf(q("OBSERVACAO"));
+    ASSERT_GE(notes, 0) << lines.front().toStdString();
+    int seen = 0;
+    for (int i = 1; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), header.size()) << lines[i].toStdString();
+        EXPECT_EQ(cells[notes], q("linha 1\\nlinha\\t2 \\\\ fim"));
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
