@@ -25,6 +25,7 @@
 // Last line: "report-filters: <worst ratio>x ... (goal <= 1.5x, per row <= 1.3x)".
 #include "BenchSupport.h"
 #include "HandWritten.h"
+#include "RowsAsText.h"
 #include "ShippingQueries.h"
 #include "ShippingSample.h"
 #include "core/Exception.h"
@@ -358,69 +359,6 @@ QString handWritten(const Filter& f, Statement statement) {
 
 // ------------------------------------------------------------------ rows
 
-// One row's values as text, the same for both sides: NULL as "N", numbers as
-// doubles to 12 significant digits, dates as seconds of the wall clock, texts
-// as they are; the rows sorted (rows the ORDER BY leaves tied come in either
-// order).
-QString numberText(double v) {
-    return QString::number(v, 'g', 12);
-}
-
-QStringList readAll(db::TQuery& query) {
-    QStringList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QStringList row;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const db::TField& f = query.Fields(i);
-            if (f.IsNull()) {
-                row << QStringLiteral("N");
-                continue;
-            }
-            switch (f.DataType()) {
-            case db::FieldType::Integer:
-            case db::FieldType::Float:
-                row << numberText(f.AsFloat());
-                break;
-            case db::FieldType::Date:
-            case db::FieldType::DateTime:
-                row << QString::number(f.AsDateTime().toSecsSinceEpoch());
-                break;
-            default:
-                row << f.AsString();
-                break;
-            }
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
-QStringList readAll(sqlite3_stmt* st) {
-    QStringList rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL:
-                row << QStringLiteral("N");
-                break;
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                row << numberText(sqlite3_column_double(st, i));
-                break;
-            default:
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                         sqlite3_column_bytes(st, i));
-                break;
-            }
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
 // ------------------------------------------------------------------ measuring
 
 struct Side {
@@ -491,7 +429,7 @@ private:
         query.SetDatabaseName(alias_);
         ApplyStatement(c.assembled, query);
         query.Open();
-        QStringList rows = readAll(query);
+        QStringList rows = bench::RowsAsText(query);
         query.Close();
         return rows;
     }
@@ -512,7 +450,7 @@ private:
         bindNumber(st, ":QUEBRA", 0);
         bindText(st, ":USUARIO", QStringLiteral("DEMO"));
         c.filter->bind(st, values);
-        QStringList rows = readAll(st);
+        QStringList rows = bench::RowsAsText(st);
         sqlite3_finalize(st);
         return rows;
     }

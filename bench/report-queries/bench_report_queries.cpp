@@ -15,6 +15,7 @@
 // Last line: "report-queries: <ratio>x (goal <= 2x)".
 #include "BenchSupport.h"
 #include "HandWritten.h"
+#include "RowsAsText.h"
 #include "SampleSupport.h"
 #include "ShippingQueries.h"
 #include "core/Exception.h"
@@ -33,45 +34,6 @@ namespace {
 
 const QString kAlias = QStringLiteral("Data_Base");
 
-// One row's values as text, the same for both sides: NULL as "N", numbers as
-// doubles to 12 significant digits, dates as seconds of the wall clock, texts
-// as they are.
-QString numberText(double v) {
-    return QString::number(v, 'g', 12);
-}
-
-// Every field of every row, as a window's layout reads them; the rows as text,
-// sorted (rows that the ORDER BY leaves tied may come in either order).
-QStringList readAll(db::TQuery& query) {
-    QStringList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QStringList row;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const db::TField& f = query.Fields(i);
-            if (f.IsNull()) {
-                row << QStringLiteral("N");
-                continue;
-            }
-            switch (f.DataType()) {
-            case db::FieldType::Integer:
-            case db::FieldType::Float:
-                row << numberText(f.AsFloat());
-                break;
-            case db::FieldType::Date:
-            case db::FieldType::DateTime:
-                row << QString::number(f.AsDateTime().toSecsSinceEpoch());
-                break;
-            default:
-                row << f.AsString();
-                break;
-            }
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
 QStringList runStatement(const AssembledStatement& statement, double& seconds, int runs = 5) {
     db::TQuery query;
     query.SetDatabaseName(kAlias);
@@ -79,7 +41,7 @@ QStringList runStatement(const AssembledStatement& statement, double& seconds, i
     seconds = bench::BestSeconds(runs, [&] {
         ApplyStatement(statement, query);
         query.Open();
-        rows = readAll(query);
+        rows = bench::RowsAsText(query);
         query.Close();
     });
     return rows;
@@ -107,28 +69,7 @@ QStringList runHandWritten(const QString& path, qint64 packingList, double& seco
         sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":USUARIO"), "DEMO", -1,
                           SQLITE_STATIC);
         sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":SEQ_ROM"), packingList);
-        rows.clear();
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL:
-                    row << QStringLiteral("N");
-                    break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT:
-                    row << numberText(sqlite3_column_double(st, i));
-                    break;
-                default:
-                    row << QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                        sqlite3_column_bytes(st, i));
-                    break;
-                }
-            }
-            rows << row.join(QLatin1Char('|'));
-        }
-        rows.sort();
+        rows = bench::RowsAsText(st);
         sqlite3_finalize(st);
     });
     sqlite3_close(db);
