@@ -358,6 +358,10 @@ const CodeField kCodeFields[] = {
     {"cbRegiao", "nEdit6", "Label10", "Finalizado", 2, "1"},
     {"cbRomaneio", "nEdit1", "Label1", "Iniciado", 3, "500"},
     {"cbPedido", "nEdit2", "Label2", "Iniciado", 3, "123"},
+    {"cbAgente", "nEdit5", "Label8", "Contendo", 2, nullptr},
+    {"cbCliente", "nEdit4", "Label6", "Contendo", 2, nullptr},
+    {"cbProduto", "nEdit3", "Label3", "Iniciado", 2, nullptr},
+    {"cbOp", "nEdit7", "Label12", "Contendo", 2, nullptr},
 };
 
 const QStringList kComparisons = {
@@ -436,7 +440,16 @@ private:
         }
         const QString wanted = CellText(model, row, 0);
         typed = CellText(model, row, field_.column - 1);
-        QTest::keyClicks(search, typed);
+        // Typed a key at a time; QTest's key table holds ASCII only, so any
+        // other character (the names have accents) comes as its text.
+        for (const QChar ch : typed) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(search, ch.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Press, search, Qt::Key_unknown, QString(ch), {});
+                QTest::sendKeyEvent(QTest::Release, search, Qt::Key_unknown, QString(ch), {});
+            }
+        }
         // EXPEDICAO_SCREENSHOT_DIR: the dialog as the user sees it before Enter.
         if (const QString shots = qEnvironmentVariable("EXPEDICAO_SCREENSHOT_DIR");
             !shots.isEmpty() && QDir().mkpath(shots))
