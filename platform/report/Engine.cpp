@@ -676,6 +676,23 @@ void Engine::emitText(Block& block, const TextComponent& c, const QString& text,
     block.items.push_back(item);
 }
 
+// The longest start of `text` that fits `width` dots with "…" after it; the
+// text itself when it fits.
+QString Engine::cutToWidth(const Font& font, const QString& text, int width) {
+    if (measure_.Width(font, text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    qsizetype fits = 0, over = text.size();
+    while (over - fits > 1) { // a start of `fits` characters fits, of `over` does not
+        const qsizetype mid = (fits + over) / 2;
+        if (measure_.Width(font, QStringView(text).left(mid).toString() + ellipsis) <= width)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return fits == 0 ? QString() : text.left(fits) + ellipsis;
+}
+
 void Engine::emitComponent(const Component& c, const Placement& p, int x0, int y0, Block& block) {
     const int x = x0 + ToDots(c.Left());
     const int y = y0 + p.top;
@@ -700,17 +717,18 @@ void Engine::emitComponent(const Component& c, const Placement& p, int x0, int y
             block.items.back().pageCount = 1;
             break;
         }
+        const QString shown = t.CutToBox() ? cutToWidth(t.GetFont(), text, w) : text;
         if (!t.AutoSize()) {
-            emitText(block, t, text, x, y, w, h);
+            emitText(block, t, shown, x, y, w, h);
             break;
         }
-        const int width = static_cast<int>(std::ceil(measure_.Width(t.GetFont(), text)));
+        const int width = static_cast<int>(std::ceil(measure_.Width(t.GetFont(), shown)));
         int left = x;
         if (t.GetAlignment() == Alignment::Right)
             left = x + w - width;
         else if (t.GetAlignment() == Alignment::Center)
             left = x + (w - width) / 2;
-        emitText(block, t, text, left, y, width, h);
+        emitText(block, t, shown, left, y, width, h);
         break;
     }
     case Component::Kind::Memo:

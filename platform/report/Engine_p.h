@@ -77,6 +77,7 @@ private:
                  std::vector<Placement>& out, std::size_t index);
     int measureHeight(const Component& c, bool stretch, Placement& p);
     void emitComponent(const Component& c, const Placement& p, int x0, int y0, Block& block);
+    QString cutToWidth(const Font& font, const QString& text, int width);
     void emitText(Block& block, const TextComponent& c, const QString& text, int x, int y, int w,
                   int h);
 

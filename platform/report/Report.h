@@ -205,6 +205,11 @@ public:
     // centred one its centre.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+    // A text wider than the box is cut to it, ending in "…", instead of
+    // running past its edges (over its neighbours or off the page). Off by
+    // default: a text that overflows a little is often still meant to print.
+    bool CutToBox() const { return cutToBox_; }
+    void SetCutToBox(bool cut) { cutToBox_ = cut; }
 
 protected:
     using Component::Component;
@@ -213,6 +218,7 @@ private:
     Font font_;
     Alignment alignment_ = Alignment::Left;
     bool autoSize_ = false;
+    bool cutToBox_ = false;
 };
 
 class Label : public TextComponent {

@@ -494,6 +494,8 @@ void ShippingLayouts::Private::buildPageHeader(Builder& b, report::Band& band, b
                          analytic ? s("Conferência de Expedição - Analítico")
                                   : s("Conferência de Expedição - Sintético"),
                          2.2, 0.05, kWidth - 2.2, 0.26, Font(14, B), R);
+    // The user names the report: a long name stays beside the logo, on the page.
+    kept.title->SetCutToBox(true);
     b.line(band, 0, 0.56, kWidth);
     if (v1)
         b.label(band, QStringLiteral("lblPermissao"),

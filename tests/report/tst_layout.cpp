@@ -561,6 +561,53 @@ TEST(Values, RightAlignedAndAutoSizedTextsKeepTheirEdge) {
     }
 }
 
+// A label cut to its box: a text that fits prints whole, a longer one ends in
+// "…" inside the box whatever its alignment or auto-sizing; one not cut keeps
+// running past its edge.
+TEST(Values, ALabelCutToItsBoxNeverRunsPastIt) {
+    const QString longText = QString(QStringLiteral("Relatório de Expedição ")).repeated(20);
+    const struct {
+        const char* name;
+        QString caption;
+        Alignment align;
+        bool autoSize;
+        bool cut;
+        bool whole; // printed as it is
+    } cases[] = {
+        {"curto", QStringLiteral("Curto"), Alignment::Right, false, true, true},
+        {"direita", longText, Alignment::Right, false, true, false},
+        {"esquerda", longText, Alignment::Left, false, true, false},
+        {"auto", longText, Alignment::Right, true, true, false},
+        {"semCorte", longText, Alignment::Right, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report rep;
+        rep.Title().SetHeight(0.5);
+        auto* label = AddLabel(rep.Title(), c.name, c.caption, 2, 0, 3);
+        label->SetAlignment(c.align);
+        label->SetAutoSize(c.autoSize);
+        label->SetCutToBox(c.cut);
+        CaptureDevice device;
+        rep.PrintToDevice(device);
+        const Page& page = device.pages[0];
+        ASSERT_EQ(page.items.size(), 1u);
+        const Item& item = page.items[0];
+        const QString printed = page.TextOf(item).toString();
+        if (c.whole) {
+            EXPECT_EQ(printed, c.caption);
+            continue;
+        }
+        EXPECT_TRUE(printed.endsWith(QChar(0x2026))) << printed.toStdString();
+        EXPECT_TRUE(c.caption.startsWith(printed.chopped(1)));
+        const double width = Measure::Instance().Width(Font(8), printed);
+        EXPECT_LE(width, 3 * 1200.0) << "inside its box";
+        EXPECT_GT(width, 3 * 1200.0 - Measure::Instance().Width(Font(8), u"WW…"))
+            << "as much of the text as the box holds";
+        EXPECT_GE(item.x, (2 + 0.25) * 1200 - 1.0) << "not left of its box";
+    }
+}
+
 TEST(Values, MemoTextWrapsBetweenWordsAndCutsWordsTooLongForALine) {
     const Font font(8);
     const double word = Measure::Instance().Width(font, u"palavra");

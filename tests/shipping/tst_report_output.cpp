@@ -21,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -432,4 +433,27 @@ TEST(ReportOutput, RowsKeepAValueWithLineBreaksOnItsLine) {
         ++seen;
     }
     EXPECT_GT(seen, 0);
+}
+
+// However long the name the user gives the report, it prints beside the logo
+// and on the page: cut to its place, ending in "…".
+TEST(ReportOutput, ALongReportNameIsCutToItsPlaceOnThePage) {
+    const QString name = QString(q("Conferência diária das cargas ")).repeated(17).left(500);
+    for (const bool synthetic : {false, true}) {
+        SCOPED_TRACE(synthetic ? "synthetic" : "analytic");
+        QStringList args{q("--packing-list"), q("500"), q("--title"), name, q("--text"), q("-")};
+        if (synthetic)
+            args << q("--synthetic");
+        const ProgramOutcome out = runReport(args);
+        ASSERT_EQ(0, out.exitCode) << out.err.toStdString();
+        const QStringList lines = out.out.split(QLatin1Char('\n'));
+        const auto title = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.startsWith(q("Conferência diária das cargas"));
+        });
+        ASSERT_NE(title, lines.end());
+        const QString printed = title->section(QLatin1Char('\t'), 0, 0);
+        EXPECT_TRUE(printed.endsWith(QChar(0x2026))) << printed.toStdString();
+        EXPECT_LT(printed.size(), 120) << "what a 14-point bold line beside the logo holds";
+        EXPECT_TRUE(name.startsWith(printed.chopped(1)));
+    }
 }
