@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -388,6 +389,7 @@ int RowOfCode(const QAbstractItemModel* model, const QString& code) {
 class SearchUser : public QObject {
 public:
     explicit SearchUser(const CodeField& field) : field_(field) {
+        clock_.start();
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { look(); });
         timer_.start();
@@ -406,8 +408,24 @@ private:
         if (!modal || !modal->isVisible())
             return;
         const bool dialog = modal->objectName() == QLatin1String("F_PesquisaGlobal5");
+        // The user waits, but not for ever: a dialog that never takes the
+        // keys, or outlives the search, is a failure to report, not a hang.
+        if (dialog && clock_.elapsed() > kPatienceMs) {
+            unexpected << QStringLiteral("the dialog was still open after %1 s (%2)")
+                              .arg(kPatienceMs / 1000)
+                              .arg(stage);
+            modal->close();
+            return;
+        }
         if (dialog && done)
-            return; // still searching: the user waits
+            return; // still searching
+        // Keys reach the window a user sees active; on a busy machine its
+        // activation comes a moment after it shows, and keys sent before it
+        // would miss the window's own key handling.
+        if (dialog && QApplication::activeWindow() != modal) {
+            stage = QStringLiteral("waiting for the dialog to be active");
+            return;
+        }
         if (!dialog) {
             QString text = modal->windowTitle();
             if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -455,6 +473,7 @@ private:
             !shots.isEmpty() && QDir().mkpath(shots))
             modal->grab().save(QDir(shots).filePath(
                 QStringLiteral("pick_list_%1.png").arg(QString::fromLatin1(field_.field))));
+        stage = QStringLiteral("Enter in the search field");
         QTest::keyClick(search, Qt::Key_Return);
         if (!modal->isVisible()) { // one row found: the dialog took it
             picked = wanted;
@@ -468,9 +487,15 @@ private:
             QTest::keyClick(grid, Qt::Key_Down);
         }
         picked = CellText(model, grid->currentIndex().row(), 0);
+        stage = QStringLiteral("Enter in the list on %1 of %2 rows")
+                    .arg(grid->currentIndex().row())
+                    .arg(model->rowCount());
         QTest::keyClick(grid, Qt::Key_Return);
     }
+    static constexpr qint64 kPatienceMs = 60000;
     const CodeField& field_;
+    QString stage = QStringLiteral("typing");
+    QElapsedTimer clock_;
     QTimer timer_;
 };
 
