@@ -2,6 +2,7 @@
 
 #include "oracle/Dialect.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace ora {
@@ -140,7 +141,45 @@ void Catalog::load() {
         throw error;
     }
     sqlite3_finalize(s);
+    loadViewReads();
     loaded_ = true;
+}
+
+void Catalog::loadViewReads() {
+    viewReads_.clear();
+    tablesRead_.clear();
+    if (!tables_.contains(QString::fromLatin1(kViewReadsTable)))
+        return;
+    const QByteArray q =
+        QByteArray("SELECT VIEW_NAME, OBJECT_NAME, TIMES FROM \"") + kViewReadsTable + "\"";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, q.constData(), -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            viewReads_[columnText(s, 0)].emplace_back(columnText(s, 1), sqlite3_column_int64(s, 2));
+    sqlite3_finalize(s);
+}
+
+qint64 Catalog::TablesRead(const QString& name) {
+    if (!loaded_)
+        Refresh();
+    const auto table = tables_.constFind(name);
+    if (table == tables_.constEnd())
+        return 0;
+    const auto reads = viewReads_.constFind(name);
+    if (!(*table)->view || reads == viewReads_.constEnd())
+        return 1;
+    if (const auto known = tablesRead_.constFind(name); known != tablesRead_.constEnd())
+        return *known < 0 ? kManyTables : *known; // a cycle: SQLite refuses such a view anyway
+    tablesRead_.insert(name, -1);
+    qint64 sum = 0;
+    for (const auto& [object, times] : *reads) {
+        const qint64 each = std::max<qint64>(TablesRead(object), 1);
+        sum = each > kManyTables / std::max<qint64>(times, 1)
+                  ? kManyTables
+                  : std::min(kManyTables, sum + each * times);
+    }
+    tablesRead_.insert(name, sum);
+    return sum;
 }
 
 void Catalog::loadColumns(CatalogTable& table) {
@@ -258,6 +297,13 @@ void Catalog::loadUniqueKeys(CatalogTable& table) {
         if (usable && !key.empty())
             table.uniqueKeys.push_back(key);
     }
+}
+
+const CatalogTable* Catalog::Named(const QString& name) {
+    if (!loaded_)
+        Refresh();
+    const auto it = tables_.constFind(name);
+    return it == tables_.constEnd() ? nullptr : it->get();
 }
 
 const CatalogTable* Catalog::Find(const QString& name) {

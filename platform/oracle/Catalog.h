@@ -53,9 +53,15 @@ EXPEDICAO_ORACLE_EXPORT QString TypeName(OraType type);
 // Column types of views created through the dialect (SQLite keeps no type for
 // a view column computed by an expression) live in this table.
 inline constexpr const char* kViewColumnsTable = "ORA$VIEW_COLUMNS";
+// What each view created through the dialect reads directly: the tables and
+// views of its definition, each with the number of times it is named.
+inline constexpr const char* kViewReadsTable = "ORA$VIEW_READS";
 
 class EXPEDICAO_ORACLE_EXPORT Catalog {
 public:
+    // What TablesRead answers for a count too large to matter.
+    static constexpr qint64 kManyTables = qint64(1) << 40;
+
     explicit Catalog(sqlite3* db);
     ~Catalog();
     Catalog(const Catalog&) = delete;
@@ -68,12 +74,24 @@ public:
 
     // A table or view by its Oracle name (exact), or nullptr.
     const CatalogTable* Find(const QString& name);
+    // The same without loading its columns (they are empty unless Find
+    // loaded them before).
+    const CatalogTable* Named(const QString& name);
+
+    // The tables a statement reads when it names this object once: 1 for a
+    // table (or a view whose definition was not recorded), for a view the sum
+    // over what its definition names, views counted the same way, so a chain
+    // of views that each name the one below twice doubles at every step. 0
+    // when there is no such object. Never loads columns: reading a view's
+    // columns makes SQLite expand it, the very cost this measures.
+    qint64 TablesRead(const QString& name);
 
 private:
     int schemaVersion(sqlite3_stmt* stmt);
     void load();
     void loadColumns(CatalogTable& table);
     void loadUniqueKeys(CatalogTable& table);
+    void loadViewReads();
 
     sqlite3* db_;
     sqlite3_stmt* mainVersion_ = nullptr;
@@ -83,6 +101,8 @@ private:
     bool loaded_ = false;
     QHash<QString, std::shared_ptr<CatalogTable>> tables_;
     QHash<QString, bool> columnsLoaded_;
+    QHash<QString, std::vector<std::pair<QString, qint64>>> viewReads_;
+    QHash<QString, qint64> tablesRead_; // TablesRead's answers; -1 while being worked out
 };
 
 } // namespace ora

@@ -60,6 +60,10 @@ EDatabaseError OracleErrorFromSqlite(int rc, const QString& message) {
     if (message.contains(QLatin1String("tables in a join")))
         return OracleError(3001, QStringLiteral("unimplemented feature: a join of more than 64 "
                                                 "tables"));
+    // Views read inside views are merged into one query, which SQLite caps.
+    if (message.contains(QLatin1String("too many FROM clause terms")))
+        return OracleError(3001, QStringLiteral("unimplemented feature: a query reading more than "
+                                                "200 tables through its views"));
     if (message.contains(QLatin1String("too many terms in compound SELECT")))
         return OracleError(3001, QStringLiteral("unimplemented feature: a compound query of more "
                                                 "than 500 queries"));
@@ -591,6 +595,7 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
                 sqlite3_step(ins);
                 sqlite3_finalize(ins);
             }
+            recordViewReads(t);
             exec("RELEASE ora_view");
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK TO ora_view; RELEASE ora_view", nullptr, nullptr, nullptr);
@@ -601,7 +606,37 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
     }
 }
 
+void Dialect::recordViewReads(const Translation& t) {
+    exec((QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewReadsTable +
+          "\" (VIEW_NAME VARCHAR2(261), OBJECT_NAME VARCHAR2(261), TIMES NUMBER)")
+             .constData());
+    const auto run = [&](const QString& sql, const Binds& values) {
+        std::vector<QString> names;
+        for (const auto& [name, value] : values)
+            names.push_back(name);
+        sqlite3_stmt* s = PrepareBound(sql, names, values);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            RaiseOracleError(600, QStringLiteral("internal error code, arguments: [view reads]"));
+    };
+    run(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
+            .arg(QLatin1String(kViewReadsTable)),
+        {{QStringLiteral("V"), t.name}});
+    for (const auto& [object, times] : t.reads)
+        run(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :O, :T)")
+                .arg(QLatin1String(kViewReadsTable)),
+            {{QStringLiteral("V"), t.name},
+             {QStringLiteral("O"), object},
+             {QStringLiteral("T"), times}});
+}
+
 void Dialect::checkViewDefinition(const Translation& t) {
+    // A name is one object's: CREATE VIEW does not take an existing name,
+    // and OR REPLACE replaces only a view.
+    if (const CatalogTable* existing = catalog_->Named(t.name);
+        existing && (t.value.isEmpty() || !existing->view))
+        RaiseOracleError(955, QStringLiteral("name is already used by an existing object"));
     // The view is compiled for every session that reads it; a server routine
     // lives in the session that installed it, so a view calling one would
     // fail for everyone else.

@@ -130,6 +130,7 @@ private:
     void runSteps(const Translation& t, const Binds& binds);
     // A view's definition: what every session that reads the view can run.
     void checkViewDefinition(const Translation& t);
+    void recordViewReads(const Translation& t);
     void exec(const char* sql);
     void exec(const QString& sql);
     quint64 rightsEpoch();

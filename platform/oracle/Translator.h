@@ -65,6 +65,9 @@ struct Translation {
     bool secret = false;
     // The tables and views the statement reads or changes, each once.
     std::vector<ObjectAccess> access;
+    // The tables and views it names, each with the number of times (a
+    // view's are recorded so that what reads the view can be measured).
+    std::vector<std::pair<QString, qint64>> reads;
     // True when it changes the database's own tables (not only the session's
     // temporary ones): the statement then joins, or opens, the transaction.
     bool writes = false;

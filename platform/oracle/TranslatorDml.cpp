@@ -7,12 +7,34 @@
 
 namespace ora::translation {
 
+namespace {
+
+// The tables one statement may read, views counted with what they read: far
+// above what a report joins (about twenty), far below what makes SQLite spend
+// seconds preparing it.
+constexpr qint64 kMaxTablesRead = 1000;
+
+} // namespace
+
 const CatalogTable* Translator::table(const Name& n, int pos, Privilege privilege, bool* dual) {
     if (dual)
         *dual = false;
     const QString key = n.Joined();
+    // Counted before the columns are looked up: looking up a view's columns
+    // already makes SQLite expand it.
+    tablesRead_ += catalog_.TablesRead(key);
+    if (tablesRead_ > kMaxTablesRead)
+        unimplemented(pos, QStringLiteral("a statement reading more than %1 tables, views "
+                                          "counted with the tables they read")
+                               .arg(kMaxTablesRead));
     if (const CatalogTable* t = catalog_.Find(key)) {
         addAccess(t->name, privilege);
+        auto named = std::find_if(out_.reads.begin(), out_.reads.end(),
+                                  [&](const auto& r) { return r.first == t->name; });
+        if (named == out_.reads.end())
+            out_.reads.emplace_back(t->name, 1);
+        else
+            ++named->second;
         return t;
     }
     const bool isDual = (n.parts.size() == 1 && key == QLatin1String("DUAL")) ||

@@ -229,6 +229,11 @@ private:
     // they may be used (empty, null: not allowed here).
     QString levelSql_;
     Scope* priorScope_ = nullptr;
+    // The tables the statement reads, views counted with what they read
+    // (Catalog::TablesRead): SQLite expands every view where it is named, so
+    // views over views can make a short statement as costly as millions of
+    // table reads.
+    qint64 tablesRead_ = 0;
 
     // Errors in Oracle's form (see Routines.h).
     [[noreturn]] void fail(int pos, int code, const char* text) const {

@@ -103,6 +103,65 @@ TEST_F(SuiteTest, CreateViewOverALongCompoundStopsAtTheBudget) {
                     .startsWith(QStringLiteral("ORA-00942")));
 }
 
+// SQLite expands a view wherever it is named, so views that each name the
+// one below twice double at every step: the twentieth is a million tables.
+TEST_F(SuiteTest, ViewsOverViewsStopAtTheBudget) {
+    auto create = [&](const QString& sql) { return ErrorOf(sql); };
+    const QString budget = QStringLiteral(
+        "ORA-03001: unimplemented feature: a statement reading more than 1000 tables");
+    ASSERT_EQ(create(QStringLiteral("CREATE VIEW d0 AS SELECT 1 a FROM dual")), QString());
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_EQ(create(QStringLiteral("CREATE VIEW d%1 AS SELECT x.a FROM d%2 x, d%2 y "
+                                        "WHERE x.a = y.a")
+                             .arg(i)
+                             .arg(i - 1)),
+                  QString())
+            << i;
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM d5")), "1"); // 32 tables
+    EXPECT_TRUE(
+        create(QStringLiteral("CREATE VIEW d10 AS SELECT x.a FROM d9 x, d9 y")).startsWith(budget));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM d9 x, d9 y")).startsWith(budget));
+    // Past what SQLite merges into one query, and within the budget.
+    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM d9"))
+                    .startsWith(QStringLiteral("ORA-03001: unimplemented feature: a query reading "
+                                               "more than 200 tables through its views")));
+
+    // A chain that names one view each, replaced from the top down so that
+    // every definition looks small when it is written: what reads the top
+    // is measured through today's definitions below it.
+    ASSERT_EQ(create(QStringLiteral("CREATE VIEW c0 AS SELECT 1 a FROM dual")), QString());
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_EQ(create(QStringLiteral("CREATE VIEW c%1 AS SELECT a FROM c%2").arg(i).arg(i - 1)),
+                  QString());
+    for (int i = 30; i >= 1; --i)
+        ASSERT_EQ(create(QStringLiteral("CREATE OR REPLACE VIEW c%1 AS SELECT x.a FROM c%2 x, "
+                                        "c%2 y WHERE x.a = y.a")
+                             .arg(i)
+                             .arg(i - 1)),
+                  QString())
+            << i;
+    EXPECT_TRUE(ErrorOf(QStringLiteral("SELECT COUNT(*) FROM c30")).startsWith(budget));
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM c3")), "1");
+}
+
+TEST_F(SuiteTest, CreateViewTakesNoNameInUse) {
+    const QString inUse = QStringLiteral("ORA-00955: name is already used by an existing object");
+    ASSERT_EQ(ErrorOf(QStringLiteral("CREATE VIEW korvu_ven.v_dup AS SELECT 1 a FROM dual")),
+              QString());
+    EXPECT_EQ(ErrorOf(QStringLiteral("CREATE VIEW korvu_ven.v_dup AS SELECT 2 a FROM dual")),
+              inUse);
+    EXPECT_EQ(ErrorOf(QStringLiteral("CREATE VIEW korvu_ven.pedido AS SELECT 2 a FROM dual")),
+              inUse);
+    EXPECT_EQ(
+        ErrorOf(QStringLiteral("CREATE OR REPLACE VIEW korvu_ven.pedido AS SELECT 2 a FROM dual")),
+        inUse);
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM korvu_ven.pedido")), "3");
+    EXPECT_EQ(
+        ErrorOf(QStringLiteral("CREATE OR REPLACE VIEW korvu_ven.v_dup AS SELECT 2 a FROM dual")),
+        QString());
+    EXPECT_EQ(Text(QStringLiteral("SELECT a FROM korvu_ven.v_dup")), "2");
+}
+
 TEST_F(SuiteTest, TextsStopAtOraclesLongestText) {
     const QString full = QStringLiteral("RPAD('x', 4000, 'x')");
     struct Case {
