@@ -234,6 +234,62 @@ TEST(Rights, TenWrongPasswordsInARowLockTheAccount) {
     EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString());
 }
 
+// A lock by wrong passwords lasts a day, as Oracle's default profile has it,
+// so that nobody can lock another user out for good by guessing; a lock the
+// administrator set stays.
+TEST(Rights, AnAccountLockedByWrongPasswordsOpensAfterADay) {
+    const QString file = freshCopy();
+    oracle::server::InstallStandIn();
+    const auto attempt = [&](const QString& user, const QString& password) {
+        try {
+            db::FindDriver(QStringLiteral("ORACLE"))
+                ->Connect(StringList{QStringLiteral("SERVER NAME=") + file,
+                                     QStringLiteral("USER NAME=") + user,
+                                     QStringLiteral("PASSWORD=") + password});
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    // Moves the lock's time back, as if that many hours had passed.
+    const auto hoursPass = [&](double hours) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        const QByteArray sql = QStringLiteral("UPDATE \"SYS.LOGON_LOCKS\" SET LOCKED_AT = "
+                                              "LOCKED_AT - %1 / 24.0")
+                                   .arg(hours)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    };
+    const QString wrong = QStringLiteral("errada");
+    const QString right = QString::fromLatin1(kUserPassword);
+    const QString locked = QStringLiteral("ORA-28000: The account is locked.");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(attempt(QStringLiteral("REGIONAL"), wrong),
+                  QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), locked);
+    auto admin = logon(file, QStringLiteral("SYS"));
+    EXPECT_EQ(run(*admin, QStringLiteral("SELECT account_status FROM sys.dba_users WHERE "
+                                         "username = 'REGIONAL'")),
+              "LOCKED(TIMED)");
+    hoursPass(23);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), locked) << "within the day";
+    hoursPass(1.5);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString()) << "after the day";
+    EXPECT_EQ(run(*admin, QStringLiteral("SELECT account_status FROM sys.dba_users WHERE "
+                                         "username = 'REGIONAL'")),
+              "OPEN");
+    // Counted from naught again: nine wrong ones do not lock it.
+    for (int i = 0; i < 9; ++i)
+        attempt(QStringLiteral("REGIONAL"), wrong);
+    EXPECT_EQ(attempt(QStringLiteral("REGIONAL"), right), QString());
+
+    // The administrator's lock knows no time.
+    hoursPass(24 * 400);
+    EXPECT_EQ(attempt(QStringLiteral("BLOQUEADO"), right), locked);
+}
+
 TEST(Rights, AGrantTakesEffectForSessionsAlreadyOpen) {
     const QString file = freshCopy();
     auto admin = logon(file, QStringLiteral("SYS"));

@@ -121,10 +121,33 @@ const QString& decoyHash() {
 }
 
 // Oracle's default profile locks an account after 10 wrong passwords in a
-// row (FAILED_LOGIN_ATTEMPTS); the administrator unlocks it. The count lives
-// in a table of the dictionary that no user's statement reaches.
+// row (FAILED_LOGIN_ATTEMPTS) for a day (PASSWORD_LOCK_TIME), or until the
+// administrator unlocks it: otherwise anyone who knows a user's name could
+// lock that user out for good. The count and the time of the lock live in
+// tables of the dictionary that no user's statement reaches; an account the
+// administrator locked ('LOCKED') stays locked.
 constexpr int kFailedLogonAttempts = 10;
+constexpr double kLockDays = 1.0;
 const char* const kLogonFailures = "SYS.LOGON_FAILURES";
+const char* const kLogonLocks = "SYS.LOGON_LOCKS";
+const char* const kTimedLock = "LOCKED(TIMED)";
+
+// Runs one statement with an optional text bound as ?1; false on failure.
+bool runBound(sqlite3* db, const char* sql, const QString& bound = QString()) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray utf8 = bound.toUtf8();
+    if (!bound.isEmpty())
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+bool runBound(sqlite3* db, const QString& sql, const QString& bound = QString()) {
+    return runBound(db, sql.toUtf8().constData(), bound);
+}
 
 // Counts a wrong password for a known user, locking the account at the
 // limit. Best effort: when the file cannot be written now (another session's
@@ -132,16 +155,8 @@ const char* const kLogonFailures = "SYS.LOGON_FAILURES";
 void countFailedLogon(sqlite3* db, const QString& user) {
     if (!sqlite3_get_autocommit(db))
         return;
-    const auto run = [db](const char* sql, const QString& bound = QString()) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            return false;
-        const QByteArray utf8 = bound.toUtf8();
-        if (!bound.isEmpty())
-            sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    const auto run = [db](const auto& sql, const QString& bound = QString()) {
+        return runBound(db, sql, bound);
     };
     if (!run("BEGIN IMMEDIATE"))
         return;
@@ -151,21 +166,50 @@ void countFailedLogon(sqlite3* db, const QString& user) {
         run("INSERT INTO \"SYS.LOGON_FAILURES\" VALUES (?1, 1) ON CONFLICT (USERNAME) DO "
             "UPDATE SET FAILURES = FAILURES + 1",
             user) &&
-        run(QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = 'LOCKED' WHERE USERNAME "
-                           "= ?1 AND (SELECT FAILURES FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME "
-                           "= ?1) >= %1")
-                .arg(kFailedLogonAttempts)
-                .toUtf8()
-                .constData(),
+        run("CREATE TABLE IF NOT EXISTS \"SYS.LOGON_LOCKS\" (USERNAME VARCHAR2(128) NOT NULL "
+            "PRIMARY KEY, LOCKED_AT NUMBER NOT NULL)") &&
+        run(QStringLiteral("INSERT OR REPLACE INTO \"SYS.LOGON_LOCKS\" SELECT USERNAME, "
+                           "julianday('now') FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND "
+                           "FAILURES >= %1")
+                .arg(kFailedLogonAttempts),
             user) &&
-        // Counted again from naught once the administrator unlocks it.
+        run(QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = '%1' WHERE USERNAME "
+                           "= ?1 AND (SELECT FAILURES FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME "
+                           "= ?1) >= %2")
+                .arg(QLatin1String(kTimedLock))
+                .arg(kFailedLogonAttempts),
+            user) &&
+        // Counted again from naught once the account opens again.
         run(QStringLiteral("DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND FAILURES "
                            ">= %1")
-                .arg(kFailedLogonAttempts)
-                .toUtf8()
-                .constData(),
+                .arg(kFailedLogonAttempts),
             user);
     run(done ? "COMMIT" : "ROLLBACK");
+}
+
+// Whether an account locked by wrong passwords has served its time; it is
+// then opened (best effort: when the file cannot be written now, the logon
+// still goes on as open and the next one writes it).
+bool timedLockOver(sqlite3* db, const QString& user) {
+    if (!tableExists(db, kLogonLocks))
+        return false;
+    Query lock(db,
+               "SELECT julianday('now') - LOCKED_AT FROM \"SYS.LOGON_LOCKS\" WHERE USERNAME = ?");
+    lock.Bind(user);
+    if (!lock.Next() || lock.IsNull(0) || lock.Real(0) < kLockDays)
+        return false;
+    lock.Reset();
+    if (sqlite3_get_autocommit(db) && runBound(db, "BEGIN IMMEDIATE")) {
+        const bool done =
+            runBound(db,
+                     QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = 'OPEN' WHERE "
+                                    "USERNAME = ?1 AND ACCOUNT_STATUS = '%1'")
+                         .arg(QLatin1String(kTimedLock)),
+                     user) &&
+            runBound(db, "DELETE FROM \"SYS.LOGON_LOCKS\" WHERE USERNAME = ?1", user);
+        runBound(db, done ? "COMMIT" : "ROLLBACK");
+    }
+    return true;
 }
 
 // A good password ends the run of wrong ones.
@@ -212,8 +256,11 @@ void logon(ora::SessionState& state, const QString& password) {
     const bool known = q.Next() && !q.IsNull(0);
     const QString hash = known ? q.Text(0) : decoyHash();
     const bool matches = VerifyPassword(password, hash);
-    const bool open = known && q.Text(1) == QLatin1String("OPEN");
+    const QString status = known ? q.Text(1) : QString();
     q.Reset();
+    const bool open =
+        known && (status == QLatin1String("OPEN") ||
+                  (status == QLatin1String(kTimedLock) && timedLockOver(db, state.user.toUpper())));
     if (!known || !matches) {
         if (open)
             countFailedLogon(db, state.user.toUpper());
