@@ -1289,7 +1289,15 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         // product's boxes at 2,000 where a big sample has 24,000, and the
         // planner then walks the boxes once per product.
         sql::Exec(db, "ANALYZE");
-        sql::Exec(db, "PRAGMA journal_mode = DELETE");
+        // The write-ahead log, which the file keeps as its mode for every later
+        // connection: readers then never wait for a writer, nor a writer for
+        // readers or an open list.
+        {
+            sql::Stmt wal(db, "PRAGMA journal_mode = WAL");
+            if (!wal.Step() || wal.ColumnText(0) != QLatin1String("wal"))
+                throw Exception(QStringLiteral("Cannot finish %1: the write-ahead log is refused")
+                                    .arg(nativePath(temporary)));
+        }
         if (sqlite3_close(db) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot finish %1").arg(nativePath(temporary)));
         db = nullptr;
