@@ -83,7 +83,9 @@ int run(const QStringList& args) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         const QString temporary = oracle::server::SampleTemporaryPath(options.path);
-        const RemoveOnInterrupt guard({temporary, temporary + QStringLiteral("-journal")});
+        const RemoveOnInterrupt guard({temporary, temporary + QStringLiteral("-journal"),
+                                       temporary + QStringLiteral("-wal"),
+                                       temporary + QStringLiteral("-shm")});
         const auto stats = oracle::server::GenerateSampleDatabase(options);
         Print(stdout,
               QStringLiteral("%1: %2 boxes in %3 s (%4 boxes/s)\n")

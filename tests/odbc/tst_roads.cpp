@@ -6,10 +6,13 @@
 #include "HostProgram.h"
 #include "OdbcDataSources.h"
 #include "StandInDatabase.h"
+#include "db/Query.h"
+#include "oracle/server/ServerRoutines.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -132,6 +135,173 @@ TEST(OdbcRoads, ChangesAreATransactionOnBothRoads) {
             EXPECT_EQ(after.out, QStringLiteral("N\n%1\n").arg(QLatin1String(c.markAfter)));
             EXPECT_EQ(digestOf(file) != before, c.fileChanges);
         }
+    }
+}
+
+// --- readers and writers ---------------------------------------------------
+
+// Another program's connection on the file, without a busy handler: any lock
+// in its way fails its statement at once instead of waiting.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& file) {
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+    }
+    ~OtherProgram() { sqlite3_close(db_); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // SQLite's result code; a failure also fails the test.
+    int Exec(const char* sql) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << sqlite3_errmsg(db_);
+        return rc;
+    }
+
+    // A write transaction as far along as a big change left uncommitted:
+    // the weight of every box changed, and more pages written than the
+    // connection's cache holds, so that they have reached the file's journal.
+    void HoldABigChange() {
+        Exec("PRAGMA cache_size = 10");
+        Exec("BEGIN IMMEDIATE");
+        Exec("UPDATE \"KORVU_VEN.ITEM_PEDIDO_LOTE\" SET PESO = PESO + 1000");
+        Exec("CREATE TABLE \"SYS.ENCHIMENTO\" AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+             "SELECT i + 1 FROM n WHERE i < 2000) SELECT randomblob(1000) B FROM n");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The report's rows of packing list 500, by the report command on the road.
+ProgramOutcome reportRows(Road road, const QString& file) {
+    QProcessEnvironment env = odbc_test::Environment();
+    env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), standin::UserPassword());
+    const QStringList where =
+        road == Road::Embedded
+            ? QStringList{QStringLiteral("--db"), file}
+            : QStringList{QStringLiteral("--odbc"), odbc_test::ConnectionString(file, true)};
+    return RunProgram(QStringLiteral(EXPEDICAO_HOST_BINARY),
+                      QStringList{QStringLiteral("report")} + where +
+                          QStringList{QStringLiteral("--user"), QStringLiteral("DEMO"),
+                                      QStringLiteral("--packing-list"), QStringLiteral("500"),
+                                      QStringLiteral("--rows")},
+                      env);
+}
+
+// "Data_Base" on the file by the road, logged on as DEMO, in this process.
+std::unique_ptr<db::TDatabase> openDataBase(Road road, const QString& file) {
+    if (road == Road::Embedded)
+        return standin::OpenDataBase(file);
+    oracle::server::InstallStandIn();
+    auto database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetDriverName(QStringLiteral("ODBC"));
+    database->SetLoginPrompt(false);
+    database->Params().SetValue(QStringLiteral("SERVER NAME"),
+                                odbc_test::ConnectionString(file, true));
+    database->Params().SetValue(QStringLiteral("USER NAME"), QStringLiteral("DEMO"));
+    database->Params().SetValue(QStringLiteral("PASSWORD"), standin::UserPassword());
+    database->Open();
+    return database;
+}
+
+std::unique_ptr<db::TQuery> openQuery(const QString& sql) {
+    auto q = std::make_unique<db::TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(sql);
+    q->Open();
+    return q;
+}
+
+// The journal a database file keeps for every connection, as its header says
+// (the versions at offsets 18 and 19: 2 for the write-ahead log, 1 for the
+// rollback journal).
+QByteArray journalOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return "unreadable";
+    const QByteArray header = f.read(20);
+    if (header.size() == 20 && header[18] == 2 && header[19] == 2)
+        return "wal";
+    if (header.size() == 20 && header[18] == 1 && header[19] == 1)
+        return "delete";
+    return "unknown";
+}
+
+const QByteArray kWeights = "select sum(peso) s from korvu_ven.item_pedido_lote;\n";
+
+// A writer's open transaction, however big, keeps nobody from logging on or
+// reading: a console logs on and reads the committed rows, the report command
+// prints the rows it printed before; once the writer commits, both see the
+// change.
+TEST(OdbcRoads, AWritersOpenTransactionStopsNoLogonAndNoReader) {
+    for (const Road road : {Road::Embedded, Road::Odbc}) {
+        SCOPED_TRACE(nameOf(road));
+        const QString file = standin::CopyOfSample();
+        const ProgramOutcome report = reportRows(road, file);
+        ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+        ASSERT_FALSE(report.out.isEmpty());
+        const ProgramOutcome weights = console(road, file, QStringLiteral("DEMO"), kWeights);
+        ASSERT_EQ(weights.exitCode, 0) << weights.err.toStdString();
+
+        OtherProgram writer(file);
+        writer.HoldABigChange();
+        const ProgramOutcome during = console(road, file, QStringLiteral("DEMO"), kWeights);
+        EXPECT_EQ(during.err, QString());
+        EXPECT_EQ(during.out, weights.out);
+        const ProgramOutcome reportDuring = reportRows(road, file);
+        EXPECT_EQ(reportDuring.err, QString());
+        EXPECT_EQ(reportDuring.exitCode, 0);
+        EXPECT_EQ(reportDuring.out, report.out);
+
+        writer.Exec("COMMIT");
+        EXPECT_NE(console(road, file, QStringLiteral("DEMO"), kWeights).out, weights.out);
+        EXPECT_NE(reportRows(road, file).out, report.out) << "a change the report shows";
+    }
+}
+
+// A query whose rows are not all read, as a pick list keeps its query while
+// the user scrolls, keeps no writer waiting: another connection changes and
+// commits at once; the open query goes on with the rows as they were when it
+// started, and the next query sees the change.
+TEST(OdbcRoads, AnOpenQueryStopsNoWriter) {
+    for (const Road road : {Road::Embedded, Road::Odbc}) {
+        SCOPED_TRACE(nameOf(road));
+        const QString file = standin::CopyOfSample();
+        const auto database = openDataBase(road, file);
+        const QString count = QStringLiteral("select count(*) from korvu_ven.item_pedido_lote");
+        const int boxes = openQuery(count)->Fields(0).AsInteger();
+        ASSERT_GT(boxes, 100);
+        const auto list = openQuery(
+            QStringLiteral("select sequencial_produto, peso from korvu_ven.item_pedido_lote"));
+        ASSERT_FALSE(list->FetchedAll());
+
+        OtherProgram writer(file);
+        writer.Exec("BEGIN IMMEDIATE");
+        writer.Exec("DELETE FROM \"KORVU_VEN.ITEM_PEDIDO_LOTE\" WHERE ROWID IN (SELECT ROWID "
+                    "FROM \"KORVU_VEN.ITEM_PEDIDO_LOTE\" LIMIT 50)");
+        writer.Exec("COMMIT");
+
+        EXPECT_EQ(list->RecordCount(), boxes);
+        EXPECT_EQ(openQuery(count)->Fields(0).AsInteger(), boxes - 50);
+    }
+}
+
+// A file still in the rollback journal's mode (written by an earlier version)
+// moves to the write-ahead log on the first logon that finds it alone, on
+// either road.
+TEST(OdbcRoads, AnOlderFileMovesToTheWriteAheadLogOnALogon) {
+    for (const Road road : {Road::Embedded, Road::Odbc}) {
+        SCOPED_TRACE(nameOf(road));
+        const QString file = standin::CopyOfSample();
+        standin::Exec(file, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        ASSERT_EQ(journalOf(file), "delete");
+        const ProgramOutcome o = console(road, file, QStringLiteral("DEMO"), kWeights);
+        EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+        EXPECT_EQ(journalOf(file), "wal");
     }
 }
 

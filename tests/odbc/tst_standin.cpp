@@ -234,6 +234,9 @@ TEST(OdbcStandIn, GivesTheEmbeddedConnectionsValuesAndTypes) {
 
 TEST(OdbcStandIn, ErrorsAreOraclesWithTheirNumbers) {
     const QString file = standin::CopyOfSample();
+    // A change DEMO may make, for the lock below.
+    standin::Exec(file, QStringLiteral("INSERT INTO \"SYS.DBA_TAB_PRIVS\" VALUES "
+                                       "('DEMO', 'KORVU_VEN', 'ROMANEIO', 'UPDATE')"));
     auto database = overOdbc(file, QStringLiteral("DEMO"), 200);
     struct Case {
         const char* sql;
@@ -258,16 +261,23 @@ TEST(OdbcStandIn, ErrorsAreOraclesWithTheirNumbers) {
         }
     }
 
-    // Another session holds the lock. (The statement is translated first:
-    // the stand-in's catalog cannot read a locked schema either.)
-    const QString count = QStringLiteral("select count(*) from korvu_fis.empresa");
-    scalar(count);
+    // Another connection holds a write transaction: a read goes on with the
+    // committed rows, a change waits for the data source's timeout and fails
+    // with the lock's Oracle error.
+    const QString count = QStringLiteral("select count(*) from korvu_ven.romaneio where "
+                                         "sequencial_romaneio = 500");
     sqlite3* other = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(file.toUtf8().constData(), &other));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other,
+                                      "BEGIN IMMEDIATE; DELETE FROM \"KORVU_VEN.ROMANEIO\" "
+                                      "WHERE SEQUENCIAL_ROMANEIO = 500",
+                                      nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(other);
+    EXPECT_EQ(1, scalar(count).toInt()) << "the committed row, not the other's deletion";
     try {
-        scalar(count);
-        ADD_FAILURE() << "read a locked database";
+        exec(QStringLiteral("update korvu_ven.romaneio set numero_container = 'TX' where "
+                            "sequencial_romaneio = 501"));
+        ADD_FAILURE() << "changed a table another transaction holds";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(54, e.ErrorCode()) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ORA-00054")))

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -446,55 +447,154 @@ TEST(Transactions, TheSessionTableHandoffWorksInsideOneTransaction) {
 
 // --- storage faults ----------------------------------------------------------------
 
-// A file locked by another connection or damaged under an open session: a
-// statement and a server routine both fail with Oracle's words for it
-// (ORA-00054, ORA-01578), never as a table that "does not exist" or an
-// internal error.
-TEST(StorageFaults, AreSaidInOraclesWords) {
-    const struct {
-        const char* what;
-        bool lock; // else the file is damaged
-        const char* error;
-    } cases[] = {
-        {"locked by another connection", true,
-         "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
-        {"damaged", false, "ORA-01578: ORACLE data block corrupted"},
-    };
+// A file damaged under an open session: a statement and a server routine both
+// fail with Oracle's words for it (ORA-01578), never as a table that "does not
+// exist" or an internal error.
+TEST(StorageFaults, ADamagedFileIsSaidInOraclesWords) {
+    const QString damaged = QStringLiteral("ORA-01578: ORACLE data block corrupted");
     const QString routine = QStringLiteral("SELECT korvu.pkg_erro.mensagem_erro('ORA-00942') m "
                                            "FROM dual");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const QString file = freshCopy();
+    auto session = logon(file, QStringLiteral("DEMO"));
+    ASSERT_FALSE(run(*session, routine).startsWith(QLatin1String("ORA-")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype i = 8192; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + 13);
+        f.seek(0);
+        f.write(bytes);
+    }
+    // Another connection's commit (of the first page alone, which is whole):
+    // the session's cached pages are stale and read again.
+    {
+        const fixture::Db other(file);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA application_id = 7", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(other);
+    }
+    // The routine's statement was translated a moment ago: the routine's own
+    // reading meets the fault; a new statement meets it reading the schema.
+    EXPECT_EQ(run(*session, routine), damaged);
+    EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio")), damaged);
+}
+
+// Another connection's open write transaction is no fault for a reader: the
+// session's routine and statements read the committed rows. A change of the
+// session's own waits for it and then fails in Oracle's words (ORA-00054);
+// once the other transaction ends, the same change goes through.
+TEST(StorageFaults, AChangeMeetingAnotherWritersTransactionIsOra00054) {
+    const QString file = freshCopy();
+    auto session = logon(file, QStringLiteral("SYS"));
+    const QString routine = QStringLiteral("SELECT korvu.pkg_erro.mensagem_erro('ORA-00942') m "
+                                           "FROM dual");
+    const QString translated = run(*session, routine);
+    ASSERT_FALSE(translated.startsWith(QLatin1String("ORA-")));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE "
+                                         "sequencial_romaneio = 500");
+    const QString change = QStringLiteral("UPDATE korvu_ven.romaneio SET numero_container = 'TX' "
+                                          "WHERE sequencial_romaneio = 501");
+
+    const fixture::Db other(file);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE; DELETE FROM \"KORVU_VEN.ROMANEIO\" WHERE "
+                           "SEQUENCIAL_ROMANEIO = 500",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    EXPECT_EQ(run(*session, routine), translated);
+    EXPECT_EQ(run(*session, count), "1") << "the committed row, not the other's deletion";
+    EXPECT_EQ(run(*session, change),
+              "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(run(*session, change), "") << "the lock gone, the session goes on";
+    EXPECT_EQ(run(*session, QStringLiteral("COMMIT")), "");
+    EXPECT_EQ(run(*session, count), "1");
+}
+
+// --- readers and writers -------------------------------------------------------
+
+// The journal a database file keeps for every connection, as its header says
+// (the versions at offsets 18 and 19: 2 for the write-ahead log).
+std::string journalOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return "unreadable";
+    const QByteArray header = f.read(20);
+    if (header.size() < 20)
+        return "short";
+    if (header[18] == 2 && header[19] == 2)
+        return "wal";
+    if (header[18] == 1 && header[19] == 1)
+        return "delete";
+    return "unknown";
+}
+
+// The database files of the server are written in the write-ahead log's mode,
+// whose files beside the database are the owner's alone as the database is.
+TEST(ReadersAndWriters, TheSampleIsWrittenInTheWriteAheadLog) {
+    const QString file = freshCopy();
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    auto session = logon(file, QStringLiteral("DEMO"));
+    EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE "
+                                           "sequencial_romaneio = 500")),
+              "1");
+    EXPECT_EQ(journalOf(fixture::SampleFile()), "wal");
+    for (const char* beside : {"-wal", "-shm"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file + QLatin1String(beside)).constData(), &info), 0)
+            << beside;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << beside;
+    }
+}
+
+// A file still in the rollback journal's mode (written by an earlier version)
+// moves to the write-ahead log on a logon that finds it alone, and stays as it
+// is when another connection is reading it then, or when the session may
+// only read.
+TEST(ReadersAndWriters, AnOlderFileMovesToTheWriteAheadLogOnALogonThatFindsItAlone) {
+    const auto olderFile = [&] {
         const QString file = freshCopy();
-        auto session = logon(file, QStringLiteral("DEMO"));
-        ASSERT_FALSE(run(*session, routine).startsWith(QLatin1String("ORA-")));
-        sqlite3* other = nullptr;
-        if (c.lock) {
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        } else {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            QByteArray bytes = f.readAll();
-            for (qsizetype i = 8192; i < bytes.size(); ++i)
-                bytes[i] = char(i * 7 + 13);
-            bytes[27] = char(bytes[27] + 1); // the change counter: caches are stale
-            f.seek(0);
-            f.write(bytes);
+        const fixture::Db db(file);
+        EXPECT_EQ(db.Text(QStringLiteral("PRAGMA journal_mode = DELETE")), "delete");
+        return file;
+    };
+    struct Case {
+        const char* what;
+        bool readerOpen;
+        bool readOnly;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"alone", false, false, "wal"},
+        {"another connection reading", true, false, "delete"},
+        {"a read-only session", false, true, "delete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = olderFile();
+        ASSERT_EQ(journalOf(file), "delete");
+        const fixture::Db reader(file);
+        sqlite3_stmt* reading = nullptr;
+        if (c.readerOpen) {
+            ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM \"KORVU_VEN.ITEM_PEDIDO_LOTE\"", -1,
+                                         &reading, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
         }
-        // The routine's statement was translated a moment ago: the routine's
-        // own reading meets the fault; a new statement meets it reading the
-        // schema.
-        EXPECT_EQ(run(*session, routine), QString::fromLatin1(c.error));
-        EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio")),
-                  QString::fromLatin1(c.error));
-        if (other) {
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-            EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio "
-                                                   "WHERE sequencial_romaneio = 500")),
-                      "1")
-                << "the lock gone, the session goes on";
-        }
+        StringList params{QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO"),
+                          QStringLiteral("PASSWORD=") + QString::fromLatin1(kUserPassword)};
+        if (c.readOnly)
+            params.Add(QStringLiteral("OPEN MODE=READ ONLY"));
+        oracle::server::InstallStandIn();
+        std::unique_ptr<db::Connection> session;
+        ASSERT_NO_THROW(session = db::FindDriver(QStringLiteral("ORACLE"))->Connect(params));
+        EXPECT_EQ(run(*session, QStringLiteral("SELECT COUNT(*) FROM korvu_ven.romaneio WHERE "
+                                               "sequencial_romaneio = 500")),
+                  "1");
+        sqlite3_finalize(reading);
+        EXPECT_EQ(journalOf(file), c.mode);
     }
 }
 

@@ -152,6 +152,58 @@ TEST(SampleGenerator, NeverOverwritesOrLeavesHalfAFile) {
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
 }
 
+// The file is written in the write-ahead log's mode, whose log lies beside it
+// under its name while a program has it open: a file in use is never
+// replaced (the new file would take over the old one's log), and a log that
+// no program holds any longer goes before the new file takes the name.
+TEST(SampleGenerator, NeverReplacesAFileAnotherProgramHasOpen) {
+    const QString path = fixture::Scratch().filePath(QStringLiteral("in-use.db"));
+    const QString log = path + QStringLiteral("-wal");
+    GenerateSampleDatabase(fixture::SmallOptions(path, 0, 3));
+    auto options = fixture::SmallOptions(path, 0, 4);
+    options.overwrite = true;
+    const QString seal = QStringLiteral("SELECT NUMERO_LACRE FROM \"KORVU_VEN.ROMANEIO\" WHERE "
+                                        "SEQUENCIAL_ROMANEIO = 500");
+    {
+        const Db other(path);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "UPDATE \"KORVU_VEN.ROMANEIO\" SET NUMERO_LACRE = 'EM-USO' "
+                               "WHERE SEQUENCIAL_ROMANEIO = 500",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::exists(log));
+        try {
+            GenerateSampleDatabase(options);
+            ADD_FAILURE() << "replaced a file in use";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("is in use by another program")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(other.Text(seal), "EM-USO");
+    }
+    EXPECT_FALSE(QFile::exists(log)) << "the last connection folds the log back";
+    {
+        const Db closed(path);
+        EXPECT_EQ(closed.Text(seal), "EM-USO");
+    }
+    // A read-only session leaves its (empty) log behind: nobody holds it.
+    {
+        const Db reader(path, SQLITE_OPEN_READONLY);
+        EXPECT_EQ(reader.Text(seal), "EM-USO");
+    }
+    ASSERT_TRUE(QFile::exists(log));
+    GenerateSampleDatabase(options);
+    EXPECT_FALSE(QFile::exists(log));
+    const Db replaced(path);
+    EXPECT_NE(replaced.Text(seal), "EM-USO");
+    EXPECT_EQ(replaced.Text(QStringLiteral("PRAGMA journal_mode")), "wal");
+
+    const QStringList leftovers =
+        QDir(fixture::Scratch().path())
+            .entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
+}
+
 // Only salted hashes are stored: neither password appears in the file, and the
 // hashes check the passwords chosen at generation.
 TEST(SampleGenerator, StoresPasswordsOnlyAsSaltedHashes) {

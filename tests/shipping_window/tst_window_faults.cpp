@@ -1,8 +1,10 @@
 // Faults of the database under the shipping report window, a table of them:
-// the file removed, locked by another connection or damaged while a report is
-// being built, and the server failing in a name lookup. Each reaches the
-// error presenter with the server's text, nothing crashes, and both toolbar
-// buttons work again once the fault is gone.
+// the file removed or damaged while a report is being built, and the server
+// failing in a name lookup. Each reaches the error presenter with the
+// server's text, nothing crashes, and both toolbar buttons work again once the
+// fault is gone. Another connection's big uncommitted change, made while the
+// window's lists are open, is no fault at all: the report and the lookups read
+// the committed rows.
 #include "ShippingWindowTest.h"
 #include "StandInDatabase.h"
 #include "db/Query.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <sqlite3.h>
 
 namespace {
@@ -25,7 +28,7 @@ QString q(const char* text) {
 
 enum class Kind {
     Removed, // the file unlinked
-    Locked,  // another connection holds the file's exclusive lock
+    Written, // another connection holds a big uncommitted change
     Damaged, // every page but the first overwritten
     NoTable, // a table the lookup reads is gone
 };
@@ -54,8 +57,9 @@ void PrintTo(const Fault& f, std::ostream* os) {
     *os << f.name;
 }
 
-const char* const kLocked = "ORA-00054: resource busy and acquire with NOWAIT specified or "
-                            "timeout expired";
+// Packing list 500's name as committed; the uncommitted change gives it
+// another plate.
+const char* const kCommittedName = "KRV1A23 - 08/03/2024";
 const char* const kDamaged = "ORA-01578: ORACLE data block corrupted";
 const char* const kNoTable = "ORA-00942: table or view does not exist";
 
@@ -64,13 +68,13 @@ const Fault kFaults[] = {
     // report is built from it and previewed, and the next one is built too.
     {"RemovedWhileBuildingV1", Kind::Removed, When::Build, Version::V1, nullptr, true},
     {"RemovedWhileBuildingV2", Kind::Removed, When::Build, Version::V2, nullptr, true},
-    {"LockedWhileBuildingV1", Kind::Locked, When::Build, Version::V1, kLocked, false},
-    {"LockedWhileBuildingV2ForImprime", Kind::Locked, When::Build, Version::V2, kLocked, false,
-     true},
+    {"WrittenWhileBuildingV1", Kind::Written, When::Build, Version::V1, nullptr, true},
+    {"WrittenWhileBuildingV2", Kind::Written, When::Build, Version::V2, nullptr, true},
     {"DamagedWhileBuildingV1", Kind::Damaged, When::Build, Version::V1, kDamaged, false},
     {"DamagedWhileBuildingV2ForImprime", Kind::Damaged, When::Build, Version::V2, kDamaged, false,
      true},
-    {"LockedInALookupV1", Kind::Locked, When::Lookup, Version::V1, kLocked, false},
+    {"WrittenInALookupV1", Kind::Written, When::Lookup, Version::V1, nullptr, true},
+    {"WrittenInALookupV2", Kind::Written, When::Lookup, Version::V2, nullptr, true},
     {"DamagedInALookupV2", Kind::Damaged, When::Lookup, Version::V2, kDamaged, false},
     {"TableMissingInALookupV1", Kind::NoTable, When::Lookup, Version::V1, kNoTable, true},
     {"TableMissingInALookupV2", Kind::NoTable, When::Lookup, Version::V2, kNoTable, true},
@@ -94,17 +98,34 @@ protected:
         ShippingWindowTest::TearDown();
     }
 
-    void Inject(Kind kind, TCF_RExpedicao* w) {
+    void Inject(Kind kind) {
         switch (kind) {
         case Kind::Removed:
             ASSERT_TRUE(QFile::remove(path));
             break;
-        case Kind::Locked: {
-            ReadToTheEnd(w);
+        case Kind::Written: {
+            // With the window's lists open as they are: a change committed at
+            // once, then a big one left open, with more pages written than
+            // the other connection's cache holds (they reach the file's
+            // journal, as a big change's do).
             ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other,
                                       SQLITE_OPEN_READWRITE, nullptr),
                       SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+            ASSERT_EQ(sqlite3_exec(other,
+                                   "UPDATE \"KORVU_VEN.ROMANEIO\" SET NUMERO_LACRE = 'L-1' "
+                                   "WHERE SEQUENCIAL_ROMANEIO = 500",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(other);
+            ASSERT_EQ(sqlite3_exec(other,
+                                   "PRAGMA cache_size = 10; BEGIN IMMEDIATE;"
+                                   "UPDATE \"KORVU_VEN.ROMANEIO\" SET PLACA_VEICULO = 'ZZZ9Z99';"
+                                   "UPDATE \"KORVU_VEN.ITEM_PEDIDO_LOTE\" SET PESO = PESO + 1;"
+                                   "CREATE TABLE \"SYS.ENCHIMENTO\" AS WITH RECURSIVE n(i) AS "
+                                   "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                   "SELECT randomblob(1000) B FROM n",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK)
                 << sqlite3_errmsg(other);
             break;
         }
@@ -117,10 +138,10 @@ protected:
             ASSERT_GT(damaged.size(), 4 * pageSize);
             for (qsizetype i = pageSize; i < damaged.size(); ++i)
                 damaged[i] = char(i * 7 + 13);
-            // A new change counter: the connection's cache is stale.
-            damaged[27] = char(damaged[27] + 1);
             file.seek(0);
             file.write(damaged);
+            file.close();
+            Touch();
             break;
         }
         case Kind::NoTable:
@@ -128,10 +149,9 @@ protected:
         }
     }
 
-    // An open query whose rows are not all read keeps SQLite's shared lock,
-    // which no other connection gets past, and the snapshot the connection
-    // caches: the window's lists are read to their end, as a user scrolling
-    // them would, so that another connection can lock or restore the file.
+    // An open query whose rows are not all read keeps the snapshot the
+    // connection reads: the window's lists are read to their end, as a user
+    // scrolling them would, so that a restored file is read afresh.
     static void ReadToTheEnd(TCF_RExpedicao* w) {
         for (db::TQuery* query : {w->Q_Empresa, w->Q_Permissao, w->Q_Expedicao})
             if (query->Active())
@@ -147,14 +167,28 @@ protected:
             other = nullptr;
         }
         if (!saved.isEmpty()) {
-            // Restored from a backup: the file as it was, under a change
-            // counter of its own.
-            saved[27] = char(saved[27] + 2);
+            // Restored from a backup: the file as it was.
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(saved);
+            file.close();
             saved.clear();
+            Touch();
         }
+    }
+
+    // Another connection's commit (of the first page alone, which the damage
+    // leaves whole): the window's connection reads the file afresh instead
+    // of the pages it has cached.
+    void Touch() {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        const QByteArray set = "PRAGMA application_id = " + QByteArray::number(++touches);
+        const int rc = sqlite3_exec(db, set.constData(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     // The code field of the lookup and the text typed into it.
@@ -172,6 +206,7 @@ protected:
     QString path;
     sqlite3* other = nullptr;
     QByteArray saved;
+    int touches = 0;
 };
 
 TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
@@ -185,7 +220,8 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
         TypeAndLeave(w->nEdit1, "500");
 
     if (!f.serverText) {
-        modal.OnNextModal(); // the report, built to its end, in its preview
+        if (f.when == When::Build)
+            modal.OnNextModal(); // the report, built to its end, in its preview
     } else if (f.presenterAnswers) {
         modal.OnNextModal([](ui::Form& form) {
             EXPECT_EQ(&form, F_Erro);
@@ -198,15 +234,14 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
     if (f.when == When::Build) {
         // The fault arrives once the main statement is open.
         auto previous = w->Q_Expedicao->AfterOpen;
-        w->Q_Expedicao->AfterOpen = [this, w, f, previous](db::TQuery& query) {
+        w->Q_Expedicao->AfterOpen = [this, f, previous](db::TQuery& query) {
             auto* self = this;
             const Kind kind = f.kind;
-            TCF_RExpedicao* window = w;
             const auto chained = previous;
             query.AfterOpen = chained; // this closure goes here
             if (chained)
                 chained(query);
-            self->Inject(kind, window);
+            self->Inject(kind);
         };
         Click(f.imprime ? w->B_Imprime : w->B_Visualiza);
     } else {
@@ -214,17 +249,22 @@ TEST_P(WindowFaultTest, ReachesThePresenterAndTheButtonsWorkAgain) {
         if (field.check)
             Click(field.check);
         Type(field.edit, q(field.text));
-        Inject(f.kind, w);
+        Inject(f.kind);
         Leave(field.edit);
     }
 
     if (!f.serverText) {
         EXPECT_TRUE(Presented().isEmpty()) << Presented().join(" | ").toStdString();
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
-        EXPECT_EQ(modal.modalWindows, std::vector<QString>{QStringLiteral("F_Preview")});
-        ASSERT_TRUE(w->Q_Expedicao->Active());
-        EXPECT_FALSE(w->Q_Expedicao->IsEmpty());
-        EXPECT_TRUE(w->Q_ResumoAbate->Active());
+        if (f.when == When::Build) {
+            EXPECT_EQ(modal.modalWindows, std::vector<QString>{QStringLiteral("F_Preview")});
+            ASSERT_TRUE(w->Q_Expedicao->Active());
+            EXPECT_FALSE(w->Q_Expedicao->IsEmpty());
+            EXPECT_TRUE(w->Q_ResumoAbate->Active());
+        } else {
+            EXPECT_TRUE(modal.modalWindows.empty());
+            EXPECT_EQ(w->Label1->text(), q(kCommittedName));
+        }
     } else {
         ASSERT_EQ(Presented().size(), 1) << Presented().join(" | ").toStdString();
         EXPECT_TRUE(Presented().at(0).startsWith(q(f.serverText)))

@@ -1142,6 +1142,31 @@ QString folderOf(const QString& path) {
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// A database in the write-ahead log's mode keeps its log beside it under its
+// own name (FILE-wal, with FILE-shm): a new file put in its place must not
+// take over the log of the one it replaces, which SQLite would read as the
+// new file's own. A log no program holds any longer (one that ended without
+// closing the file, a read-only session) is folded back into its file and
+// goes as this last connection closes; a log that stays belongs to a program
+// that has the file open now.
+void requireNoLogOf(const QString& path) {
+    const QString log = path + QStringLiteral("-wal");
+    if (FileStatus(log) == FileKind::Missing)
+        return;
+    if (FileStatus(path) == FileKind::File) {
+        sqlite3* old = nullptr;
+        // No busy handler: a program that has the file open keeps its log.
+        if (sqlite3_open_v2(EncodeFileName(path).constData(), &old,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+            sqlite3_exec(old, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close(old);
+    }
+    if (FileStatus(log) != FileKind::Missing)
+        throw Exception(QStringLiteral("%1 is in use by another program (its log %2 is beside "
+                                       "it); close that program first.")
+                            .arg(nativePath(path), nativePath(log)));
+}
+
 void checkRolePassword(const QString& password) {
     static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
     if (!word.match(password).hasMatch())
@@ -1185,6 +1210,7 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
     const QString folder = folderOf(options.path);
     if (FileStatus(folder) != FileKind::Folder)
         throw Exception(QStringLiteral("The folder %1 does not exist.").arg(nativePath(folder)));
+    requireNoLogOf(options.path);
 
     // Hash while the data is written: the slow hashes are most of a small run.
     const QStringList users = SampleUserNames();
@@ -1289,7 +1315,15 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
         // product's boxes at 2,000 where a big sample has 24,000, and the
         // planner then walks the boxes once per product.
         sql::Exec(db, "ANALYZE");
-        sql::Exec(db, "PRAGMA journal_mode = DELETE");
+        // The write-ahead log, which the file keeps as its mode for every later
+        // connection: readers then never wait for a writer, nor a writer for
+        // readers or an open list.
+        {
+            sql::Stmt wal(db, "PRAGMA journal_mode = WAL");
+            if (!wal.Step() || wal.ColumnText(0) != QLatin1String("wal"))
+                throw Exception(QStringLiteral("Cannot finish %1: the write-ahead log is refused")
+                                    .arg(nativePath(temporary)));
+        }
         if (sqlite3_close(db) != SQLITE_OK)
             throw Exception(QStringLiteral("Cannot finish %1").arg(nativePath(temporary)));
         db = nullptr;
@@ -1301,6 +1335,12 @@ SampleStats GenerateSampleDatabase(const SampleOptions& options) {
     }
     // Into place in one step: an existing file replaced (--force) stays whole
     // until the new one takes its name.
+    try {
+        requireNoLogOf(options.path);
+    } catch (...) {
+        ::unlink(temporaryBytes.constData());
+        throw;
+    }
     if (::rename(temporaryBytes.constData(), EncodeFileName(options.path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(temporaryBytes.constData());

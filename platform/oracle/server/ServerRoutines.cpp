@@ -230,6 +230,40 @@ void clearFailedLogons(sqlite3* db, const QString& user) {
     sqlite3_finalize(st);
 }
 
+// Readers never wait for a writer, nor a writer for readers: the write-ahead
+// log, the mode every database file of the server is written in. A file still
+// in the rollback journal's mode (written by an earlier version) is moved to
+// it by a logon that finds the file to itself. The move needs the file alone
+// for a moment, so it is tried once and without waiting, from a connection of
+// its own (the session's connection and the busy handler its client chose
+// stay as they are); when anyone else is reading or writing, the file is left
+// as it is for a later logon. Read-only connections and files that are not on
+// disk are left alone.
+void preferWriteAheadLog(sqlite3* db) {
+    if (sqlite3_db_readonly(db, "main") != 0)
+        return;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return;
+    bool rollbackJournal = false;
+    sqlite3_stmt* mode = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+        const QByteArray name = text ? QByteArray(text) : QByteArray();
+        rollbackJournal = name == "delete" || name == "truncate" || name == "persist";
+    }
+    sqlite3_finalize(mode);
+    if (!rollbackJournal)
+        return;
+    sqlite3* own = nullptr;
+    // No busy handler: a lock anyone holds ends the attempt at once.
+    if (sqlite3_open_v2(file, &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK)
+        sqlite3_exec(own, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(own);
+}
+
 void logon(ora::SessionState& state, const QString& password) {
     sqlite3* db = state.db;
     // The first read of the file is where SQLite finds out that it is not a
@@ -279,6 +313,7 @@ void logon(ora::SessionState& state, const QString& password) {
     roles.Bind(state.user);
     while (roles.Next())
         state.roles << roles.Text(0);
+    preferWriteAheadLog(db);
 }
 
 void setRole(ora::SessionState& state, const QString& role, const QString& password) {
