@@ -66,8 +66,8 @@ std::string& scratch() {
 }
 
 // A NUMBER argument exactly: numbers in any of their forms, texts converted as
-// Oracle does.
-Number decimalOf(sqlite3_value* v) {
+// Oracle does (with `decimal` as the decimal character).
+Number decimalOf(sqlite3_value* v, char decimal = '.') {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return Number::FromInt(sqlite3_value_int64(v));
@@ -76,7 +76,7 @@ Number decimalOf(sqlite3_value* v) {
     case SQLITE_TEXT: {
         Number n;
         if (!Number::Parse(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                           sqlite3_value_bytes(v), n))
+                           sqlite3_value_bytes(v), n, decimal))
             invalidNumber();
         return n;
     }
@@ -164,12 +164,8 @@ bool anyNull(int argc, sqlite3_value** argv) {
 NlsParams nlsOf(sqlite3_context* ctx, int argc, sqlite3_value** argv, int index, bool date) {
     NlsParams nls;
     SessionState* s = sessionOf(ctx);
-    const QString numeric =
-        s->serverState.value(QStringLiteral("NLS_NUMERIC_CHARACTERS")).toString();
-    if (numeric.size() == 2) {
-        nls.decimal = numeric[0];
-        nls.group = numeric[1];
-    }
+    nls.decimal = QLatin1Char(s->nlsDecimal);
+    nls.group = QLatin1Char(s->nlsGroup);
     nls.dateLanguage = s->nlsDateLanguage;
     if (argc > index)
         ReadNlsParams(textOf(argv[index]), date, nls);
@@ -187,7 +183,7 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
                 return;
             }
-            resultDecimal(ctx, decimalOf(argv[0]));
+            resultDecimal(ctx, decimalOf(argv[0], sessionOf(ctx)->nlsDecimal));
             return;
         }
         const NlsParams nls = nlsOf(ctx, argc, argv, 2, false);
@@ -197,10 +193,12 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-QString numberText(sqlite3_value* v) {
+// A number's text as TO_CHAR without a format writes it in the session.
+QString numberText(sqlite3_context* ctx, sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return QString::number(sqlite3_value_int64(v));
-    return decimalOf(v).ToText();
+    const char decimal = sessionOf(ctx)->nlsDecimal;
+    return decimalOf(v, decimal).ToText(decimal);
 }
 
 void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -220,7 +218,7 @@ void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         }
         default:
-            resultText(ctx, numberText(argv[0]));
+            resultText(ctx, numberText(ctx, argv[0]));
             break;
         }
     });
@@ -252,11 +250,11 @@ void anyText(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            resultText(ctx, numberText(argv[0]));
+            resultText(ctx, numberText(ctx, argv[0]));
             break;
         case SQLITE_BLOB:
             if (Number::IsEncoded(sqlite3_value_blob(argv[0]), sqlite3_value_bytes(argv[0]))) {
-                resultText(ctx, numberText(argv[0]));
+                resultText(ctx, numberText(ctx, argv[0]));
                 break;
             }
             [[fallthrough]];
@@ -346,7 +344,7 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         SessionState* s = sessionOf(ctx);
         const QString text =
-            sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(argv[0]);
+            sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(ctx, argv[0]);
         const QString format = argc > 1 ? textOf(argv[1]) : s->nlsDateFormat;
         const QString language =
             argc > 2 ? nlsOf(ctx, argc, argv, 2, true).dateLanguage : s->nlsDateLanguage;

@@ -100,6 +100,12 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
     // Language of month and day names in date formats: "AMERICAN" (default) or
     // "BRAZILIAN PORTUGUESE".
     QString nlsDateLanguage = QStringLiteral("AMERICAN");
+    // NLS_NUMERIC_CHARACTERS: the decimal character and the group separator.
+    // The D and G elements of number formats, and every conversion between
+    // NUMBER and text without a format (implicit ones, TO_CHAR(n),
+    // TO_NUMBER(s)), use the decimal character; '.' is then no decimal point.
+    char nlsDecimal = '.';
+    char nlsGroup = ',';
     // The current company (KORVU.PKG_KORVU.SET_EMPRESA / GET_EMPRESA); null
     // until set.
     QVariant company;

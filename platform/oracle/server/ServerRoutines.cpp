@@ -535,8 +535,8 @@ void RegisterServerRoutines(ora::RoutineRegistry& r) {
     r.AddProcedure({QStringLiteral("KORVU.SET_NLS_PARAMETERS"), {}, [](RoutineCall& c) {
                         c.session.nlsDateFormat = QStringLiteral("DD/MM/YYYY");
                         c.session.nlsDateLanguage = QStringLiteral("BRAZILIAN PORTUGUESE");
-                        c.session.serverState[QStringLiteral("NLS_NUMERIC_CHARACTERS")] =
-                            QStringLiteral(",.");
+                        c.session.nlsDecimal = ',';
+                        c.session.nlsGroup = '.';
                     }});
 
     r.AddFunction({QStringLiteral("KORVU.PKG_ERRO.MENSAGEM_ERRO"),
