@@ -12,6 +12,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace ora {
@@ -1473,7 +1474,30 @@ void connectCheckFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// SYS_CONNECT_BY_PATH one step down: the parent's path, the separator and
+// the row's value (a null value adds the separator alone).
+void connectPathFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const auto text = [&](int i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+            return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(argv[i])))
+                     : std::string_view();
+        };
+        const std::string_view path = text(0), separator = text(1), value = text(2);
+        if (!separator.empty() && value.find(separator) != std::string_view::npos)
+            RaiseOracleError(30004,
+                             QStringLiteral("when using SYS_CONNECT_BY_PATH function, "
+                                            "cannot have seperator as part of column value"));
+        std::string& out = scratch();
+        out.append(path).append(separator).append(value);
+        if (out.size() > size_t(kMaxTextBytes))
+            textTooLong();
+        resultUtf8(ctx, out);
+    });
+}
+
 const Def kFunctions[] = {
+    {"ora_connect_path", 3, connectPathFn},
     {"ora_to_number", 1, toNumber},
     {"ora_to_number", 2, toNumber},
     {"ora_to_number", 3, toNumber},

@@ -229,6 +229,12 @@ private:
     // they may be used (empty, null: not allowed here).
     QString levelSql_;
     Scope* priorScope_ = nullptr;
+    // The ORDER BY of the block being translated (hierarchy() looks for what
+    // its walk must compute there too).
+    const std::vector<OrderItem>* blockOrderBy_ = nullptr;
+    // What the walk of a hierarchical query computes for the block reading it
+    // (CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH, CONNECT_BY_ISLEAF), by node.
+    QHash<const Expr*, TranslatedExpr> hierarchyValues_;
 
     // Errors in Oracle's form (see Routines.h).
     [[noreturn]] void fail(int pos, int code, const char* text) const {
