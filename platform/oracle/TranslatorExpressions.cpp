@@ -31,8 +31,10 @@ TranslatedExpr Translator::expr(Expr* e, ExprContext& c) {
 TranslatedExpr Translator::exprImpl(Expr* e, ExprContext& c) {
     if (!hierarchyValues_.isEmpty()) {
         const auto it = hierarchyValues_.constFind(e);
-        if (it != hierarchyValues_.constEnd())
+        if (it != hierarchyValues_.constEnd()) {
+            e->ref = 1; // a value of the row, as a column is
             return *it;
+        }
     }
     switch (e->kind) {
     case EK::Null:
@@ -290,6 +292,7 @@ TranslatedExpr Translator::name(Expr* e, ExprContext& c) {
             if (levelSql_.isEmpty())
                 fail(e->pos, 1788, "CONNECT BY clause required in this query block");
             t.sql = levelSql_;
+            e->ref = 1; // a value of the row, as a column is
             t.type = OraType::Number;
             t.intDigits = 10;
             t.scale = 0;

@@ -69,8 +69,9 @@ void walkValues(Expr* e, std::vector<Expr*>& out) {
 // CONNECT_BY_ROOT's value is the root row's, SYS_CONNECT_BY_PATH adds the
 // row's value to its parent's path, CONNECT_BY_ISLEAF asks whether any row
 // meets the CONNECT BY condition under it. ORDER SIBLINGS BY orders the queue
-// after the depth (K#n): all rows of one depth waiting in it are siblings, as
-// a row's children go in only once every deeper row has left it.
+// after the depth (keys in further V#n): all rows of one depth waiting in it
+// are siblings, as a row's children go in only once every deeper row has left
+// it.
 Source Translator::hierarchy(QueryBlock* b, Source src, Scope& scope) {
     if (b->from.size() != 1)
         unimplemented(b->pos, QStringLiteral("CONNECT BY over a join"));
