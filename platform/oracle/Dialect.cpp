@@ -539,28 +539,7 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         return;
     }
     case Translation::Kind::AlterSession: {
-        if (t.name == QLatin1String("NLS_DATE_FORMAT")) {
-            DateFormat::Compile(t.value); // ORA-01821 for a bad one
-            session_->nlsDateFormat = t.value;
-        } else if (t.name == QLatin1String("NLS_DATE_LANGUAGE")) {
-            session_->nlsDateLanguage = t.value.toUpper();
-        } else if (t.name == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
-            // Two different characters, neither a digit nor + - < >: the
-            // rules of the 'nlsparam' argument.
-            NlsParams nls;
-            try {
-                ReadNlsParams(QStringLiteral("NLS_NUMERIC_CHARACTERS = '%1'").arg(t.value), false,
-                              nls);
-            } catch (const EDatabaseError&) {
-                RaiseOracleError(
-                    12705, QStringLiteral(
-                               "Cannot access NLS data files or invalid environment specified"));
-            }
-            session_->nlsDecimal = static_cast<char>(nls.decimal.unicode());
-            session_->nlsGroup = static_cast<char>(nls.group.unicode());
-        } else {
-            RaiseOracleError(2248, QStringLiteral("invalid option for ALTER SESSION"));
-        }
+        session_->SetNlsParameter(t.name, t.value);
         return;
     }
     case Translation::Kind::Commit:

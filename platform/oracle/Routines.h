@@ -131,6 +131,12 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
 
     // SYSDATE: the clock above, to the second.
     QDateTime Now() const;
+
+    // ALTER SESSION SET name = value, and DBMS_SESSION.SET_NLS: the date
+    // format (ORA-01821 for a bad one), the date language, the numeric
+    // characters (ORA-12705 unless two different characters, neither a digit
+    // nor + - < >); ORA-02248 for any other name.
+    void SetNlsParameter(const QString& name, const QString& value);
 };
 
 // One call of a routine: its arguments and the caller's session.

@@ -19,6 +19,7 @@ namespace oracle::server {
 //                                     work with company n, else 0
 //   KORVU.SET_NLS_PARAMETERS          date format DD/MM/YYYY, Portuguese names,
 //                                     ',' as the decimal character, '.' to group
+//   DBMS_SESSION.SET_NLS(name, value) Oracle's: as ALTER SESSION SET name = value
 //   KORVU.PKG_ERRO.MENSAGEM_ERRO(t)   technical message -> the user's text
 //   KORVU_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE(empresa, data)
 //                                     online accounting of a day's invoices;
