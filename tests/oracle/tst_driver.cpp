@@ -427,6 +427,14 @@ TEST_F(Console, SessionsDecimalCharacterHoldsForLaterStatements) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "T\tC\tN\tS\n1,5\t1,5\t1.5\t3.5\n");
     EXPECT_EQ(o.err, "expedicao sql: ORA-01722: invalid number\n");
+
+    // Oracle's package sets it too.
+    const ProgramOutcome viaPackage =
+        Sql({}, QByteArray("BEGIN DBMS_SESSION.SET_NLS('NLS_NUMERIC_CHARACTERS', ''',.'''); END;\n"
+                           "/\n"
+                           "SELECT TO_CHAR(2.5) t FROM dual;\n"));
+    EXPECT_EQ(viaPackage.exitCode, 0) << qPrintable(viaPackage.err);
+    EXPECT_EQ(viaPackage.out, "T\n2,5\n");
 }
 
 // Oracle's documented behaviour, statement by statement through the console:
