@@ -24,36 +24,37 @@ struct Name {
 };
 
 enum class EK {
-    Null,     // NULL, and '' which Oracle reads as NULL
-    Number,   // text = literal
-    String,   // text = contents
-    Date,     // DATE 'YYYY-MM-DD' literal; text = contents
-    Bind,     // text = name
-    Name,     // column, pseudo-column or routine without parentheses
-    Star,     // * in COUNT(*)
-    Neg,      // unary minus: args[0]
-    Pos,      // unary plus
-    Arith,    // a chain args[0] op1 args[1] op2 ...: text = the operators, "+" or "*" first
-              // ("+-+": a - b + c; "*/": a / b); one chain holds only + - or only * /
-    Concat,   // ||: args (flattened)
-    Compare,  // text = "=", "<>", "<", ">", "<=", ">=": args[0], args[1]
-    And,      // args
-    Or,       // args
-    Not,      // args[0]
-    IsNull,   // args[0]; negated
-    Between,  // args[0] BETWEEN args[1] AND args[2]; negated
-    InList,   // args[0] IN (args[1..]); negated
-    InQuery,  // args[0] IN (sub); negated; args may hold a tuple in args[0] (Tuple)
-    Like,     // args[0] LIKE args[1] [ESCAPE args[2]]; negated
-    Exists,   // sub
-    Case,     // simple when caseOperand; args = when, then, when, then..., elseExpr
-    Call,     // name(args); distinct; star; over
-    Subquery, // scalar subquery: sub
-    Tuple,    // (a, b) for IN
-    Cast,     // args[0], text = target type name (upper), castParams
-    Extract,  // text = field, args[0]
-    Trim,     // text = LEADING/TRAILING/BOTH, args[0] = source, args[1] = character (optional)
-    Prior,    // PRIOR args[0], in a CONNECT BY condition
+    Null,          // NULL, and '' which Oracle reads as NULL
+    Number,        // text = literal
+    String,        // text = contents
+    Date,          // DATE 'YYYY-MM-DD' literal; text = contents
+    Bind,          // text = name
+    Name,          // column, pseudo-column or routine without parentheses
+    Star,          // * in COUNT(*)
+    Neg,           // unary minus: args[0]
+    Pos,           // unary plus
+    Arith,         // a chain args[0] op1 args[1] op2 ...: text = the operators, "+" or "*" first
+                   // ("+-+": a - b + c; "*/": a / b); one chain holds only + - or only * /
+    Concat,        // ||: args (flattened)
+    Compare,       // text = "=", "<>", "<", ">", "<=", ">=": args[0], args[1]
+    And,           // args
+    Or,            // args
+    Not,           // args[0]
+    IsNull,        // args[0]; negated
+    Between,       // args[0] BETWEEN args[1] AND args[2]; negated
+    InList,        // args[0] IN (args[1..]); negated
+    InQuery,       // args[0] IN (sub); negated; args may hold a tuple in args[0] (Tuple)
+    Like,          // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+    Exists,        // sub
+    Case,          // simple when caseOperand; args = when, then, when, then..., elseExpr
+    Call,          // name(args); distinct; star; over
+    Subquery,      // scalar subquery: sub
+    Tuple,         // (a, b) for IN
+    Cast,          // args[0], text = target type name (upper), castParams
+    Extract,       // text = field, args[0]
+    Trim,          // text = LEADING/TRAILING/BOTH, args[0] = source, args[1] = character (optional)
+    Prior,         // PRIOR args[0], in a CONNECT BY condition
+    ConnectByRoot, // CONNECT_BY_ROOT args[0]: its value in the row's root
 };
 
 struct Over;
@@ -133,6 +134,10 @@ struct QueryBlock {
     // A hierarchical query: START WITH startWith (may be null) CONNECT BY connectBy.
     Expr* startWith = nullptr;
     Expr* connectBy = nullptr;
+    // ORDER SIBLINGS BY: the order of the rows under one parent (and of the
+    // roots), the walk staying depth first.
+    std::vector<OrderItem> siblingsOrder;
+    bool orderSiblings = false;
     bool aggregateOnly = false; // set by the translation: group functions without GROUP BY
 };
 

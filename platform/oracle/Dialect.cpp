@@ -543,14 +543,7 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
         return;
     }
     case Translation::Kind::AlterSession: {
-        if (t.name == QLatin1String("NLS_DATE_FORMAT")) {
-            DateFormat::Compile(t.value); // ORA-01821 for a bad one
-            session_->nlsDateFormat = t.value;
-        } else if (t.name == QLatin1String("NLS_DATE_LANGUAGE")) {
-            session_->nlsDateLanguage = t.value.toUpper();
-        } else {
-            RaiseOracleError(2248, QStringLiteral("invalid option for ALTER SESSION"));
-        }
+        session_->SetNlsParameter(t.name, t.value);
         return;
     }
     case Translation::Kind::Commit:

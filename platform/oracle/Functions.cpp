@@ -12,6 +12,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace ora {
@@ -66,8 +67,8 @@ std::string& scratch() {
 }
 
 // A NUMBER argument exactly: numbers in any of their forms, texts converted as
-// Oracle does.
-Number decimalOf(sqlite3_value* v) {
+// Oracle does (with `decimal` as the decimal character).
+Number decimalOf(sqlite3_value* v, char decimal = '.') {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return Number::FromInt(sqlite3_value_int64(v));
@@ -76,7 +77,7 @@ Number decimalOf(sqlite3_value* v) {
     case SQLITE_TEXT: {
         Number n;
         if (!Number::Parse(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                           sqlite3_value_bytes(v), n))
+                           sqlite3_value_bytes(v), n, decimal))
             invalidNumber();
         return n;
     }
@@ -164,12 +165,8 @@ bool anyNull(int argc, sqlite3_value** argv) {
 NlsParams nlsOf(sqlite3_context* ctx, int argc, sqlite3_value** argv, int index, bool date) {
     NlsParams nls;
     SessionState* s = sessionOf(ctx);
-    const QString numeric =
-        s->serverState.value(QStringLiteral("NLS_NUMERIC_CHARACTERS")).toString();
-    if (numeric.size() == 2) {
-        nls.decimal = numeric[0];
-        nls.group = numeric[1];
-    }
+    nls.decimal = QLatin1Char(s->nlsDecimal);
+    nls.group = QLatin1Char(s->nlsGroup);
     nls.dateLanguage = s->nlsDateLanguage;
     if (argc > index)
         ReadNlsParams(textOf(argv[index]), date, nls);
@@ -187,7 +184,7 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
                 return;
             }
-            resultDecimal(ctx, decimalOf(argv[0]));
+            resultDecimal(ctx, decimalOf(argv[0], sessionOf(ctx)->nlsDecimal));
             return;
         }
         const NlsParams nls = nlsOf(ctx, argc, argv, 2, false);
@@ -197,10 +194,12 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-QString numberText(sqlite3_value* v) {
+// A number's text as TO_CHAR without a format writes it in the session.
+QString numberText(sqlite3_context* ctx, sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return QString::number(sqlite3_value_int64(v));
-    return decimalOf(v).ToText();
+    const char decimal = sessionOf(ctx)->nlsDecimal;
+    return decimalOf(v, decimal).ToText(decimal);
 }
 
 void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -220,7 +219,7 @@ void numText(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         }
         default:
-            resultText(ctx, numberText(argv[0]));
+            resultText(ctx, numberText(ctx, argv[0]));
             break;
         }
     });
@@ -252,11 +251,11 @@ void anyText(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            resultText(ctx, numberText(argv[0]));
+            resultText(ctx, numberText(ctx, argv[0]));
             break;
         case SQLITE_BLOB:
             if (Number::IsEncoded(sqlite3_value_blob(argv[0]), sqlite3_value_bytes(argv[0]))) {
-                resultText(ctx, numberText(argv[0]));
+                resultText(ctx, numberText(ctx, argv[0]));
                 break;
             }
             [[fallthrough]];
@@ -346,7 +345,7 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         SessionState* s = sessionOf(ctx);
         const QString text =
-            sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(argv[0]);
+            sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : numberText(ctx, argv[0]);
         const QString format = argc > 1 ? textOf(argv[1]) : s->nlsDateFormat;
         const QString language =
             argc > 2 ? nlsOf(ctx, argc, argv, 2, true).dateLanguage : s->nlsDateLanguage;
@@ -1475,7 +1474,30 @@ void connectCheckFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// SYS_CONNECT_BY_PATH one step down: the parent's path, the separator and
+// the row's value (a null value adds the separator alone).
+void connectPathFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const auto text = [&](int i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+            return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(argv[i])))
+                     : std::string_view();
+        };
+        const std::string_view path = text(0), separator = text(1), value = text(2);
+        if (!separator.empty() && value.find(separator) != std::string_view::npos)
+            RaiseOracleError(30004,
+                             QStringLiteral("when using SYS_CONNECT_BY_PATH function, "
+                                            "cannot have seperator as part of column value"));
+        std::string& out = scratch();
+        out.append(path).append(separator).append(value);
+        if (out.size() > size_t(kMaxTextBytes))
+            textTooLong();
+        resultUtf8(ctx, out);
+    });
+}
+
 const Def kFunctions[] = {
+    {"ora_connect_path", 3, connectPathFn},
     {"ora_to_number", 1, toNumber},
     {"ora_to_number", 2, toNumber},
     {"ora_to_number", 3, toNumber},

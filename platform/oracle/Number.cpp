@@ -227,7 +227,7 @@ Number Number::FromDouble(double value) {
     return make(value < 0, coef, std::atoi(e + 1) - 14);
 }
 
-bool Number::Parse(const char* text, qsizetype length, Number& out) {
+bool Number::Parse(const char* text, qsizetype length, Number& out, char decimal) {
     qsizetype i = 0, n = length;
     while (i < n && isBlank(text[i]))
         ++i;
@@ -263,7 +263,7 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
                 if (!point)
                     ++exp; // digits past the 38th only move the point
             }
-        } else if (c == '.' && !point) {
+        } else if (c == decimal && !point) {
             point = true;
         } else {
             break;
@@ -299,7 +299,7 @@ bool Number::Parse(const char* text, qsizetype length, Number& out) {
     return true;
 }
 
-bool Number::Parse(QStringView text, Number& out) {
+bool Number::Parse(QStringView text, Number& out, char decimal) {
     std::string ascii;
     ascii.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text) {
@@ -310,7 +310,7 @@ bool Number::Parse(QStringView text, Number& out) {
         else
             return false;
     }
-    return Parse(ascii.data(), static_cast<qsizetype>(ascii.size()), out);
+    return Parse(ascii.data(), static_cast<qsizetype>(ascii.size()), out, decimal);
 }
 
 bool Number::IsEncoded(const void* bytes, qsizetype length) {
@@ -394,7 +394,7 @@ void Number::Decompose(std::string& digits, int& pointExp) const {
     pointExp = exp_ + static_cast<int>(digits.size());
 }
 
-std::string Number::ToAscii() const {
+std::string Number::ToAscii(char decimal) const {
     std::string d;
     int pointExp = 0;
     Decompose(d, pointExp);
@@ -403,7 +403,7 @@ std::string Number::ToAscii() const {
     const int len = static_cast<int>(d.size());
     std::string s = neg_ ? "-" : "";
     if (pointExp <= 0) {
-        s += '.';
+        s += decimal;
         s.append(static_cast<size_t>(-pointExp), '0');
         s += d;
     } else if (pointExp >= len) {
@@ -411,13 +411,13 @@ std::string Number::ToAscii() const {
         s.append(static_cast<size_t>(pointExp - len), '0');
     } else {
         s.append(d, 0, static_cast<size_t>(pointExp));
-        s += '.';
+        s += decimal;
         s.append(d, static_cast<size_t>(pointExp), std::string::npos);
     }
     if (s.size() > 40) {
         s = neg_ ? "-" : "";
         s += d[0];
-        s += '.';
+        s += decimal;
         s += len > 1 ? d.substr(1) : std::string("0");
         const int e = pointExp - 1;
         s += e < 0 ? "E-" : "E+";
@@ -428,8 +428,8 @@ std::string Number::ToAscii() const {
     return s;
 }
 
-QString Number::ToText() const {
-    return QString::fromLatin1(ToAscii());
+QString Number::ToText(char decimal) const {
+    return QString::fromLatin1(ToAscii(decimal));
 }
 
 Number Number::operator-() const {

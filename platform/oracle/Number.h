@@ -39,10 +39,11 @@ public:
     // first 15 significant digits (what the double can hold for sure).
     static Number FromDouble(double value);
     // Oracle's TO_NUMBER without a format: blanks, a sign, digits with at most
-    // one point, an exponent. False when the text is not a number; ORA-01426
-    // when it is beyond the range.
-    static bool Parse(QStringView text, Number& out);
-    static bool Parse(const char* text, qsizetype length, Number& out);
+    // one decimal character (the session's: '.' unless NLS_NUMERIC_CHARACTERS
+    // names another, and then '.' is no longer one), an exponent. False when
+    // the text is not a number; ORA-01426 when it is beyond the range.
+    static bool Parse(QStringView text, Number& out, char decimal = '.');
+    static bool Parse(const char* text, qsizetype length, Number& out, char decimal = '.');
     // The value of Encode()'s bytes; false for other bytes.
     static bool Decode(const void* bytes, qsizetype length, Number& out);
     static bool IsEncoded(const void* bytes, qsizetype length);
@@ -62,8 +63,9 @@ public:
     // Oracle's own text of the number (TO_CHAR without a format): no leading
     // zero before the point (".5", "-.5"), scientific form only beyond 40
     // characters.
-    std::string ToAscii() const;
-    QString ToText() const;
+    // `decimal` is the session's decimal character.
+    std::string ToAscii(char decimal = '.') const;
+    QString ToText(char decimal = '.') const;
     // value = (negative ? -1 : 1) * 0.DIGITS * 10^pointExp; DIGITS without
     // trailing zeros, empty for zero. For number format models.
     void Decompose(std::string& digits, int& pointExp) const;

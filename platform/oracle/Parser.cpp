@@ -465,8 +465,17 @@ private:
             if (!s->orderBy.empty())
                 unimplemented("ORDER BY of an ordered subquery");
             advance();
-            expectWord(ORA_KW("BY"));
-            s->orderBy = orderItems();
+            if (cur().kind == Tok::Ident && cur().text == QLatin1String("SIBLINGS")) {
+                if (!s->block || s->block->orderSiblings)
+                    fail(30929, "ORDER SIBLINGS BY clause not allowed here");
+                advance();
+                expectWord(ORA_KW("BY"));
+                s->block->siblingsOrder = orderItems();
+                s->block->orderSiblings = true;
+            } else {
+                expectWord(ORA_KW("BY"));
+                s->orderBy = orderItems();
+            }
         }
         if (word(ORA_KW("FOR")) && peek().IsWord(ORA_KW("UPDATE")))
             unimplemented("FOR UPDATE");
@@ -945,10 +954,12 @@ private:
             e->tokEnd = static_cast<int>(i_);
             return e;
         }
-        if (word(ORA_KW("PRIOR"))) {
+        const bool root =
+            cur().kind == Tok::Ident && cur().text == QLatin1String("CONNECT_BY_ROOT");
+        if (word(ORA_KW("PRIOR")) || root) {
             Depth d(*this);
             const size_t begin = i_;
-            Expr* e = node(EK::Prior, cur().pos);
+            Expr* e = node(root ? EK::ConnectByRoot : EK::Prior, cur().pos);
             advance();
             e->args = {unary()};
             e->tokBegin = static_cast<int>(begin);

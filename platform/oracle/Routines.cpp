@@ -16,6 +16,30 @@ qint64 clockSkew() {
 
 } // namespace
 
+void SessionState::SetNlsParameter(const QString& name, const QString& value) {
+    const QString key = name.toUpper();
+    if (key == QLatin1String("NLS_DATE_FORMAT")) {
+        DateFormat::Compile(value);
+        nlsDateFormat = value;
+    } else if (key == QLatin1String("NLS_DATE_LANGUAGE")) {
+        nlsDateLanguage = value.toUpper();
+    } else if (key == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
+        // The rules of the 'nlsparam' argument of the conversion functions.
+        NlsParams nls;
+        try {
+            ReadNlsParams(QStringLiteral("NLS_NUMERIC_CHARACTERS = '%1'").arg(value), false, nls);
+        } catch (const EDatabaseError&) {
+            RaiseOracleError(
+                12705,
+                QStringLiteral("Cannot access NLS data files or invalid environment specified"));
+        }
+        nlsDecimal = static_cast<char>(nls.decimal.unicode());
+        nlsGroup = static_cast<char>(nls.group.unicode());
+    } else {
+        RaiseOracleError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+    }
+}
+
 QDateTime SessionState::Now() const {
     QDateTime now;
     if (clock) {

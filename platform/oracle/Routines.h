@@ -100,6 +100,12 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
     // Language of month and day names in date formats: "AMERICAN" (default) or
     // "BRAZILIAN PORTUGUESE".
     QString nlsDateLanguage = QStringLiteral("AMERICAN");
+    // NLS_NUMERIC_CHARACTERS: the decimal character and the group separator.
+    // The D and G elements of number formats, and every conversion between
+    // NUMBER and text without a format (implicit ones, TO_CHAR(n),
+    // TO_NUMBER(s)), use the decimal character; '.' is then no decimal point.
+    char nlsDecimal = '.';
+    char nlsGroup = ',';
     // The current company (KORVU.PKG_KORVU.SET_EMPRESA / GET_EMPRESA); null
     // until set.
     QVariant company;
@@ -125,6 +131,12 @@ struct EXPEDICAO_ORACLE_EXPORT SessionState {
 
     // SYSDATE: the clock above, to the second.
     QDateTime Now() const;
+
+    // ALTER SESSION SET name = value, and DBMS_SESSION.SET_NLS: the date
+    // format (ORA-01821 for a bad one), the date language, the numeric
+    // characters (ORA-12705 unless two different characters, neither a digit
+    // nor + - < >); ORA-02248 for any other name.
+    void SetNlsParameter(const QString& name, const QString& value);
 };
 
 // One call of a routine: its arguments and the caller's session.

@@ -330,7 +330,9 @@ TranslatedExpr Translator::coerce(const TranslatedExpr& e, OraType target) {
         break;
     case OraType::Text:
         if (e.type == OraType::Number) {
-            if (e.literal && !e.numText.isEmpty()) {
+            // A whole number's text is the same in every session; a decimal
+            // character is the session's when the statement runs.
+            if (e.literal && !e.numText.isEmpty() && !e.numText.contains(QLatin1Char('.'))) {
                 r.sql = literal(e.numText);
                 r.literal = r.nonEmpty = true;
                 return r;

@@ -59,6 +59,10 @@ TranslatedExpr Translator::call(Expr* e, ExprContext& c) {
             fail(e->pos, 30482, "DISTINCT option not allowed for this function");
         if (fn == QLatin1String("DECODE"))
             return decode(e, c);
+        // Read from the walk of a hierarchical query (hierarchy()), which
+        // takes every one it can: any other is out of place.
+        if (fn == QLatin1String("SYS_CONNECT_BY_PATH"))
+            fail(e->pos, 30002, "SYS_CONNECT_BY_PATH function is not allowed here");
 
         bool handled = false;
         TranslatedExpr t = builtin(e, c, fn, handled);

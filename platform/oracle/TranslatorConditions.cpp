@@ -53,7 +53,18 @@ TranslatedExpr Translator::between(Expr* e, ExprContext& c) {
     const bool exactOrder = t1 == OraType::Number && t2 == OraType::Number &&
                             (!ordersNatively(coerce(x, t1)) || !ordersNatively(coerce(lo, t1)) ||
                              !ordersNatively(coerce(hi, t2)));
-    if (exactOrder) {
+    // x BETWEEN lo AND hi is lo <= x AND x <= hi: each pair blank-padded
+    // where both of its sides are.
+    const bool padLo = t1 == OraType::Text && x.blankPadded && lo.blankPadded;
+    const bool padHi = t2 == OraType::Text && x.blankPadded && hi.blankPadded;
+    if (padLo || padHi) {
+        const QString low = padLo ? QStringLiteral("(ora_padcmp(%1, %2) >= 0)").arg(x.sql, lo.sql)
+                                  : compare(coerce(x, t1), QStringLiteral(">="), coerce(lo, t1));
+        const QString high = padHi ? QStringLiteral("(ora_padcmp(%1, %2) <= 0)").arg(x.sql, hi.sql)
+                                   : compare(coerce(x, t2), QStringLiteral("<="), coerce(hi, t2));
+        t.sql = QStringLiteral("(%1(%2 AND %3))")
+                    .arg(e->negated ? QStringLiteral("NOT ") : QString(), low, high);
+    } else if (exactOrder) {
         t.sql = QStringLiteral("(%1(%2 AND %3))")
                     .arg(e->negated ? QStringLiteral("NOT ") : QString(),
                          compare(coerce(x, t1), QStringLiteral(">="), coerce(lo, t1)),

@@ -29,6 +29,13 @@ TranslatedExpr Translator::expr(Expr* e, ExprContext& c) {
 }
 
 TranslatedExpr Translator::exprImpl(Expr* e, ExprContext& c) {
+    if (!hierarchyValues_.isEmpty()) {
+        const auto it = hierarchyValues_.constFind(e);
+        if (it != hierarchyValues_.constEnd()) {
+            e->ref = 1; // a value of the row, as a column is
+            return *it;
+        }
+    }
     switch (e->kind) {
     case EK::Null:
         return nullLiteral();
@@ -86,6 +93,14 @@ TranslatedExpr Translator::exprImpl(Expr* e, ExprContext& c) {
         return trim(e, c);
     case EK::Prior:
         return prior(e, c);
+    case EK::ConnectByRoot:
+        // Not one the walk computes (hierarchyValues_): in START WITH or
+        // CONNECT BY, or outside a hierarchical query.
+        if (!levelSql_.isEmpty())
+            fail(e->pos, 30007,
+                 "CONNECT BY ROOT operator is not supported in the START WITH or in the "
+                 "CONNECT BY condition");
+        fail(e->pos, 976, "Specified pseudocolumn or operator not allowed here.");
     }
     fail(e->pos, 936, "missing expression");
 }
@@ -264,10 +279,20 @@ TranslatedExpr Translator::name(Expr* e, ExprContext& c) {
             t.blankPadded = true;
             return t;
         }
+        if (w == QLatin1String("CONNECT_BY_ISLEAF") || w == QLatin1String("CONNECT_BY_ISCYCLE")) {
+            if (levelSql_.isEmpty())
+                fail(e->pos, 1788, "CONNECT BY clause required in this query block");
+            // Cycles are never walked (NOCYCLE is not taken).
+            if (w == QLatin1String("CONNECT_BY_ISCYCLE"))
+                fail(e->pos, 30930,
+                     "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn");
+            fail(e->pos, 976, "Specified pseudocolumn or operator not allowed here.");
+        }
         if (w == QLatin1String("LEVEL")) {
             if (levelSql_.isEmpty())
                 fail(e->pos, 1788, "CONNECT BY clause required in this query block");
             t.sql = levelSql_;
+            e->ref = 1; // a value of the row, as a column is
             t.type = OraType::Number;
             t.intDigits = 10;
             t.scale = 0;
@@ -338,12 +363,24 @@ TranslatedExpr Translator::caseExpr(Expr* e, ExprContext& c) {
     if (simple)
         for (const TranslatedExpr& w : whens)
             ct = comparisonType(ofType(ct), w);
+    // A simple CASE compares as = does: blank-padded where the operand and a
+    // WHEN value both are; it then becomes a searched one (the operand is a
+    // literal, a CHAR column or USER: reading it again costs nothing).
+    bool padded = false;
+    if (simple && ct == OraType::Text && operand.blankPadded)
+        for (const TranslatedExpr& w : whens)
+            padded = padded || w.blankPadded;
     QString sql = QStringLiteral("(CASE");
-    if (simple)
+    if (simple && !padded)
         sql += QLatin1Char(' ') + coerce(operand, ct).sql;
-    for (size_t i = 0; i < whens.size(); ++i)
-        sql += QStringLiteral(" WHEN ") + (simple ? coerce(whens[i], ct).sql : whens[i].sql) +
-               QStringLiteral(" THEN ") + same(thens[i]);
+    for (size_t i = 0; i < whens.size(); ++i) {
+        QString when = simple ? coerce(whens[i], ct).sql : whens[i].sql;
+        if (padded)
+            when = whens[i].blankPadded
+                       ? QStringLiteral("ora_padcmp(%1, %2) = 0").arg(operand.sql, whens[i].sql)
+                       : QStringLiteral("%1 = %2").arg(coerce(operand, ct).sql, when);
+        sql += QStringLiteral(" WHEN ") + when + QStringLiteral(" THEN ") + same(thens[i]);
+    }
     if (e->elseExpr)
         sql += QStringLiteral(" ELSE ") + same(elseTe);
     sql += QStringLiteral(" END)");

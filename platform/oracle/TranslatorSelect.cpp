@@ -216,7 +216,12 @@ Translator::SelectOut Translator::block(QueryBlock* b, Scope* outer, bool top,
     levelSql_.clear();
     priorScope_ = nullptr;
     bool ansi = false;
+    if (b->orderSiblings && !b->connectBy)
+        fail(b->pos, 30929, "ORDER SIBLINGS BY clause not allowed here");
+    const std::vector<OrderItem>* const outerOrderBy = blockOrderBy_;
+    blockOrderBy_ = &orderBy;
     const QStringList joinSql = joinSources(b, scope, ansi);
+    blockOrderBy_ = outerOrderBy;
     if (b->connectBy)
         levelSql_ = quote(scope.sources.front().emitAlias) + QStringLiteral(".\"LEVEL#\"");
 

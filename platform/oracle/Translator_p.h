@@ -234,6 +234,12 @@ private:
     // views over views can make a short statement as costly as millions of
     // table reads.
     qint64 tablesRead_ = 0;
+    // The ORDER BY of the block being translated (hierarchy() looks for what
+    // its walk must compute there too).
+    const std::vector<OrderItem>* blockOrderBy_ = nullptr;
+    // What the walk of a hierarchical query computes for the block reading it
+    // (CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH, CONNECT_BY_ISLEAF), by node.
+    QHash<const Expr*, TranslatedExpr> hierarchyValues_;
 
     // Errors in Oracle's form (see Routines.h).
     [[noreturn]] void fail(int pos, int code, const char* text) const {

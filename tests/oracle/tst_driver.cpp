@@ -415,6 +415,28 @@ TEST_F(Console, RefusesAPasswordOnTheCommandLine) {
     EXPECT_FALSE(o.err.contains(QLatin1String("segredo")));
 }
 
+// The session's decimal character, set once, holds for the statements after
+// it: Oracle's own texts of numbers use it, texts are read with it (the
+// console itself prints numbers with a dot).
+TEST_F(Console, SessionsDecimalCharacterHoldsForLaterStatements) {
+    const ProgramOutcome o =
+        Sql({}, QByteArray("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',.';\n"
+                           "SELECT TO_CHAR(1.5) t, 1.5 || '' c, TO_NUMBER('1,5') n, "
+                           "'2,5' + 1 s FROM dual;\n"
+                           "SELECT TO_NUMBER('1.5') n FROM dual;\n"));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "T\tC\tN\tS\n1,5\t1,5\t1.5\t3.5\n");
+    EXPECT_EQ(o.err, "expedicao sql: ORA-01722: invalid number\n");
+
+    // Oracle's package sets it too.
+    const ProgramOutcome viaPackage =
+        Sql({}, QByteArray("BEGIN DBMS_SESSION.SET_NLS('NLS_NUMERIC_CHARACTERS', ''',.'''); END;\n"
+                           "/\n"
+                           "SELECT TO_CHAR(2.5) t FROM dual;\n"));
+    EXPECT_EQ(viaPackage.exitCode, 0) << qPrintable(viaPackage.err);
+    EXPECT_EQ(viaPackage.out, "T\n2,5\n");
+}
+
 // Oracle's documented behaviour, statement by statement through the console:
 // the examples of its SQL reference (format models with their 'nlsparam',
 // blank-padded comparison, ROWNUM, WITH, CONNECT BY, LISTAGG) with the
@@ -433,7 +455,7 @@ TEST_F(Console, OracleDocumentedCasesGiveOraclesResults) {
     struct Case {
         const char* what;
         QString sql;
-        QString out; // standard output, header line included; empty: a failure
+        QString out;             // standard output, header line included; empty: a failure
         QString err = QString(); // standard error for a failure
     };
     const std::vector<Case> cases = {
@@ -475,6 +497,22 @@ TEST_F(Console, OracleDocumentedCasesGiveOraclesResults) {
          "SELECT CASE WHEN 'a ' > 'a' THEN 'gt' ELSE 'le' END x FROM dual", "X\nle\n"},
         {"a literal in an IN list of literals",
          "SELECT CASE WHEN 'a' IN ('a  ', 'b') THEN 'in' ELSE 'out' END x FROM dual", "X\nin\n"},
+        {"BETWEEN of text literals compares each bound blank-padded",
+         "SELECT CASE WHEN 'b ' BETWEEN 'a' AND 'b' THEN 'in' ELSE 'out' END x FROM dual",
+         "X\nin\n"},
+        {"NOT BETWEEN of text literals, blank-padded",
+         "SELECT CASE WHEN 'a' NOT BETWEEN 'a  ' AND 'b' THEN 'out' ELSE 'in' END x FROM dual",
+         "X\nin\n"},
+        {"BETWEEN with a VARCHAR2 bound compares that bound without padding",
+         "SELECT CASE WHEN 'b ' BETWEEN 'a' AND RTRIM('b') THEN 'in' ELSE 'out' END x FROM dual",
+         "X\nout\n"},
+        {"a simple CASE compares as = does: blank-padded for two literals",
+         "SELECT CASE 'a ' WHEN 'b' THEN 'b' WHEN 'a' THEN 'a' ELSE 'none' END x FROM dual",
+         "X\na\n"},
+        {"a simple CASE over a VARCHAR2 value, without padding",
+         "SELECT CASE RTRIM('a ') || ' ' WHEN 'a' THEN 'eq' ELSE 'ne' END x FROM dual", "X\nne\n"},
+        {"DECODE compares text without padding (documented: nonpadded semantics)",
+         "SELECT DECODE('a ', 'a', 'eq', 'ne') x FROM dual", "X\nne\n"},
         {"VARCHAR2 values compare without padding",
          "SELECT CASE WHEN RTRIM('a ') || ' ' = 'a' THEN 'eq' ELSE 'ne' END x FROM dual",
          "X\nne\n"},
@@ -509,6 +547,25 @@ TEST_F(Console, OracleDocumentedCasesGiveOraclesResults) {
         {"PRIOR outside CONNECT BY", "SELECT PRIOR dummy FROM dual", "",
          "expedicao sql: ORA-00976: Specified pseudocolumn or operator not allowed here. "
          "(line 1, column 8)\n"},
+        {"SYS_CONNECT_BY_PATH: each row's path from its root",
+         chain + "SELECT SYS_CONNECT_BY_PATH(name, '/') p FROM emp START WITH mgr IS NULL "
+                 "CONNECT BY PRIOR id = mgr",
+         "P\n/King\n/King/Kochhar\n/King/Kochhar/Greenberg\n/King/Kochhar/Greenberg/Faviet\n"},
+        {"CONNECT_BY_ROOT and CONNECT_BY_ISLEAF",
+         chain + "SELECT name, CONNECT_BY_ROOT name r, CONNECT_BY_ISLEAF l FROM emp "
+                 "START WITH id = 108 CONNECT BY PRIOR id = mgr",
+         "NAME\tR\tL\nGreenberg\tGreenberg\t0\nFaviet\tGreenberg\t1\n"},
+        {"ORDER SIBLINGS BY keeps the hierarchy and orders each row's children",
+         "WITH emp AS (SELECT 100 id, NULL mgr, 'King' name FROM dual UNION ALL "
+         "SELECT 101, 100, 'Kochhar' FROM dual UNION ALL SELECT 108, 101, 'Greenberg' FROM dual "
+         "UNION ALL SELECT 102, 100, 'De Haan' FROM dual) "
+         "SELECT name, LEVEL l FROM emp START WITH mgr IS NULL CONNECT BY PRIOR id = mgr "
+         "ORDER SIBLINGS BY name",
+         "NAME\tL\nKing\t1\nDe Haan\t2\nKochhar\t2\nGreenberg\t3\n"},
+        {"CONNECT_BY_ISCYCLE needs NOCYCLE, which this implementation does not take",
+         "SELECT CONNECT_BY_ISCYCLE c FROM dual CONNECT BY LEVEL < 3", "",
+         "expedicao sql: ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE "
+         "pseudocolumn (line 1, column 8)\n"},
         {"LISTAGG in the order asked for",
          "SELECT LISTAGG(s, '; ') WITHIN GROUP (ORDER BY n DESC) l FROM " + rows3, "L\nc; b; a\n"},
         {"LISTAGG per group, NULLs left out",

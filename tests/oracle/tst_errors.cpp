@@ -143,6 +143,98 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT 1 FROM dual WHERE 1 = ANY (SELECT 1 FROM dual)",
                   "ORA-03001: unimplemented feature: comparison with ANY"}));
 
+// Hierarchical queries the way Oracle reads them; a small tree whose rows come
+// in an order that is neither the siblings' nor their reverse.
+TEST_F(SuiteTest, HierarchicalWalkValuesAndSiblingOrder) {
+    const QString tree =
+        QStringLiteral("WITH t AS (SELECT 1 id, NULL mgr, 'root' name FROM dual UNION ALL "
+                       "SELECT 2, 1, 'b' FROM dual UNION ALL SELECT 3, 1, 'a' FROM dual UNION ALL "
+                       "SELECT 4, 2, 'd' FROM dual UNION ALL SELECT 5, 2, 'c' FROM dual UNION ALL "
+                       "SELECT 6, 3, 'e' FROM dual UNION ALL SELECT 7, 2, NULL FROM dual) ");
+    struct Case {
+        const char* what;
+        QString sql;
+        QStringList rows; // each row's values joined by '|'
+    };
+    const std::vector<Case> cases = {
+        {"siblings by name, depth first, NULLs last",
+         "SELECT name, LEVEL FROM t START WITH mgr IS NULL CONNECT BY PRIOR id = mgr "
+         "ORDER SIBLINGS BY name",
+         {"root|1", "a|2", "e|3", "b|2", "c|3", "d|3", "|3"}},
+        {"siblings by a number, descending",
+         "SELECT id FROM t START WITH mgr IS NULL CONNECT BY PRIOR id = mgr "
+         "ORDER SIBLINGS BY id DESC",
+         {"1", "3", "6", "2", "7", "5", "4"}},
+        {"several roots ordered as siblings, the WHERE after the walk",
+         "SELECT name FROM t WHERE name <> 'e' START WITH mgr = 1 CONNECT BY PRIOR id = mgr "
+         "ORDER SIBLINGS BY name DESC NULLS LAST",
+         {"b", "d", "c", "a"}},
+        {"paths, roots and leaves",
+         "SELECT SYS_CONNECT_BY_PATH(name, '/'), CONNECT_BY_ROOT name, CONNECT_BY_ISLEAF "
+         "FROM t START WITH id IN (2, 3) CONNECT BY PRIOR id = mgr ORDER SIBLINGS BY id",
+         {"/b|b|0", "/b/d|b|1", "/b/c|b|1", "/b/|b|1", "/a|a|0", "/a/e|a|1"}},
+        {"a path of numbers and of LEVEL; the root's number",
+         "SELECT SYS_CONNECT_BY_PATH(id, '>') || ':' || SYS_CONNECT_BY_PATH(LEVEL, '.'), "
+         "CONNECT_BY_ROOT id * 10 FROM t START WITH id = 2 CONNECT BY PRIOR id = mgr "
+         "ORDER SIBLINGS BY id",
+         {">2:.1|20", ">2>4:.1.2|20", ">2>5:.1.2|20", ">2>7:.1.2|20"}},
+        {"LEVEL grouped",
+         "SELECT LEVEL, COUNT(*) FROM dual CONNECT BY LEVEL < 3 GROUP BY LEVEL ORDER BY 1",
+         {"1|1", "2|1"}},
+        {"leaves of a row generator",
+         "SELECT LEVEL, CONNECT_BY_ISLEAF FROM dual CONNECT BY LEVEL <= 3",
+         {"1|0", "2|0", "3|1"}},
+        {"the walk's values in WHERE and ORDER BY",
+         "SELECT name FROM t WHERE CONNECT_BY_ISLEAF = 1 AND CONNECT_BY_ROOT id = 1 "
+         "START WITH mgr IS NULL CONNECT BY PRIOR id = mgr ORDER BY name DESC",
+         {"", "e", "d", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList got;
+        for (const QVariantList& row : Run(tree + c.sql).rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString();
+            got << cells.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(got, c.rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchical, Refused,
+    ::testing::Values(
+        ErrorCase{"SELECT 1 FROM dual ORDER SIBLINGS BY 1",
+                  "ORA-30929: ORDER SIBLINGS BY clause not allowed here"},
+        ErrorCase{"SELECT LEVEL FROM dual CONNECT BY LEVEL < 3 ORDER SIBLINGS BY 1",
+                  "ORA-03001: unimplemented feature: ORDER SIBLINGS BY a position"},
+        ErrorCase{"SELECT SYS_CONNECT_BY_PATH(dummy, '/') FROM dual",
+                  "ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"},
+        ErrorCase{"SELECT LEVEL FROM dual WHERE SYS_CONNECT_BY_PATH(dummy, '/') IS NULL "
+                  "CONNECT BY LEVEL < 3 AND SYS_CONNECT_BY_PATH(dummy, '/') IS NULL",
+                  "ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"},
+        ErrorCase{"SELECT CONNECT_BY_ROOT dummy FROM dual",
+                  "ORA-00976: Specified pseudocolumn or operator not allowed here."},
+        ErrorCase{"SELECT LEVEL FROM dual CONNECT BY CONNECT_BY_ROOT dummy = 'X' AND LEVEL < 3",
+                  "ORA-30007: CONNECT BY ROOT operator is not supported"},
+        ErrorCase{"SELECT LEVEL, COUNT(*) FROM dual CONNECT BY LEVEL < 3",
+                  "ORA-00937: not a single-group group function"},
+        ErrorCase{"SELECT CONNECT_BY_ISLEAF, COUNT(*) FROM dual CONNECT BY LEVEL < 3",
+                  "ORA-00937: not a single-group group function"},
+        ErrorCase{"SELECT CONNECT_BY_ROOT dummy, COUNT(*) FROM dual CONNECT BY LEVEL < 3",
+                  "ORA-00937: not a single-group group function"},
+        ErrorCase{"SELECT CONNECT_BY_ISLEAF FROM dual",
+                  "ORA-01788: CONNECT BY clause required in this query block"},
+        ErrorCase{"SELECT CONNECT_BY_ISCYCLE FROM dual CONNECT BY LEVEL < 3",
+                  "ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn"},
+        ErrorCase{"SELECT LEVEL FROM dual CONNECT BY NOCYCLE LEVEL < 3",
+                  "ORA-03001: unimplemented feature: CONNECT BY NOCYCLE"},
+        ErrorCase{"SELECT SYS_CONNECT_BY_PATH(observacao, ' ') FROM korvu_ven.pedido "
+                  "START WITH sequencial_pedido = 10 CONNECT BY PRIOR sequencial_pedido = 0",
+                  "ORA-30004: when using SYS_CONNECT_BY_PATH function, cannot have seperator as "
+                  "part of column value"}));
+
 TEST_F(SuiteTest, RownumLimitsRows) {
     EXPECT_EQ(Run(QStringLiteral("SELECT * FROM korvu_ven.pedido WHERE ROWNUM <= 2")).rows.size(),
               2u);

@@ -256,6 +256,59 @@ TEST_F(Numbers, ExactOutputIsTheSessionsChoice) {
     EXPECT_EQ(exact.rows[0][2].toDouble(), 0.5);
 }
 
+// After NLS_NUMERIC_CHARACTERS = ',.' every conversion between NUMBER and
+// text without a format writes and reads ',' as the decimal character, and
+// '.' is no longer one; a statement run before the change is not kept with
+// the old character.
+TEST_F(Numbers, ConversionsFollowTheSessionsDecimalCharacter) {
+    const QString toChar = QStringLiteral("SELECT TO_CHAR(1.5) FROM dual");
+    EXPECT_EQ(Text(toChar), "1.5");
+    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT TO_NUMBER('1,5') FROM dual")),
+              "ORA-01722: invalid number");
+    Run(QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',.'"));
+    struct Case {
+        const char* sql;
+        const char* expected; // a result, or the error
+    };
+    const Case cases[] = {
+        {"SELECT TO_CHAR(1.5) FROM dual", "1,5"},
+        {"SELECT 1.5 || '' FROM dual", "1,5"},
+        {"SELECT TO_CHAR(-1/4) FROM dual", "-,25"},
+        {"SELECT p || 'kg' FROM (SELECT 10.5 p FROM dual)", "10,5kg"},
+        {"SELECT peso || '' FROM korvu_ven.item_pedido_lote WHERE id_item_pedido_lote = 101",
+         "20,25"},
+        {"SELECT TO_CHAR(12) || 7 FROM dual", "127"},
+        {"SELECT TO_CHAR(TO_NUMBER('1,5') * 2) FROM dual", "3"},
+        {"SELECT TO_CHAR('2,5' + 1) FROM dual", "3,5"},
+        {"SELECT TO_CHAR(LENGTH(0.25)) FROM dual", "3"},
+        {"SELECT COUNT(*) FROM dual WHERE '1,50' = 1.5", "1"},
+        {"SELECT TO_CHAR(1234.5, '9G999D9') FROM dual", " 1.234,5"},
+        {"SELECT TO_CHAR(1234.5, 'FM9,999.9') FROM dual", "1,234.5"},
+        {"SELECT TO_NUMBER('1.5') FROM dual", "ORA-01722: invalid number"},
+        {"SELECT '1.234' + 0 FROM dual", "ORA-01722: invalid number"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        const QString error = ErrorOf(sql);
+        EXPECT_EQ(error.isEmpty() ? Text(sql) : error, QString::fromUtf8(c.expected)) << c.sql;
+    }
+    EXPECT_EQ(Text(QStringLiteral("SELECT TO_CHAR(:n * 2) FROM dual"),
+                   {{QStringLiteral("N"), QStringLiteral("0,75")}}),
+              "1,5");
+    // Numbers leave the query as numbers, whatever the session writes.
+    EXPECT_EQ(Value(QStringLiteral("SELECT TO_NUMBER('1,5') FROM dual")).toDouble(), 1.5);
+
+    Run(QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'"));
+    EXPECT_EQ(Text(toChar), "1.5");
+    EXPECT_EQ(ErrorOf(QStringLiteral("SELECT TO_NUMBER('1,5') FROM dual")),
+              "ORA-01722: invalid number");
+    for (const char* bad : {"'..'", "'1,'", "','"})
+        EXPECT_EQ(ErrorOf(QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = %1")
+                              .arg(QLatin1String(bad))),
+                  "ORA-12705: Cannot access NLS data files or invalid environment specified")
+            << bad;
+}
+
 // Lists that are long but flat are taken whole; nesting stays bounded.
 TEST_F(Numbers, LongFlatChainsAreTakenWhole) {
     const auto chain = [](const QString& first, const QString& op, const QString& term, int n) {

@@ -252,6 +252,30 @@ TEST(NlsParameters, SetTheSessionsDateFormat) {
     s.Exec("KORVU.SET_NLS_PARAMETERS");
     EXPECT_EQ(QStringLiteral("DD/MM/YYYY"), s.state.nlsDateFormat);
     EXPECT_EQ(QStringLiteral("DD-MON-RR"), other.state.nlsDateFormat);
+    EXPECT_EQ(',', s.state.nlsDecimal);
+    EXPECT_EQ('.', s.state.nlsGroup);
+    EXPECT_EQ('.', other.state.nlsDecimal);
+}
+
+// DBMS_SESSION.SET_NLS takes the value as ALTER SESSION has it written.
+TEST(NlsParameters, DbmsSessionSetsTheSessionsOwn) {
+    Session s(QStringLiteral("DEMO"));
+    s.Exec("DBMS_SESSION.SET_NLS",
+           {QStringLiteral("nls_numeric_characters"), QStringLiteral("',.'")});
+    EXPECT_EQ(',', s.state.nlsDecimal);
+    EXPECT_EQ('.', s.state.nlsGroup);
+    s.Exec("DBMS_SESSION.SET_NLS",
+           {QStringLiteral("NLS_DATE_FORMAT"), QStringLiteral("'DD.MM.YYYY'")});
+    EXPECT_EQ(QStringLiteral("DD.MM.YYYY"), s.state.nlsDateFormat);
+    const auto set = [&](const char* name, const char* value) {
+        return oraCode([&] {
+            s.Exec("DBMS_SESSION.SET_NLS", {QString::fromLatin1(name), QString::fromLatin1(value)});
+        });
+    };
+    EXPECT_EQ(12705, set("NLS_NUMERIC_CHARACTERS", "'.'"));
+    EXPECT_EQ(12705, set("NLS_NUMERIC_CHARACTERS", "'1.'"));
+    EXPECT_EQ(2248, set("NLS_SORT", "'BINARY'"));
+    EXPECT_EQ(',', s.state.nlsDecimal); // a refused value changes nothing
 }
 
 TEST(ErrorMessages, TechnicalTextBecomesTheUsersText) {

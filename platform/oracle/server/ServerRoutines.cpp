@@ -617,8 +617,21 @@ void RegisterServerRoutines(ora::RoutineRegistry& r) {
     r.AddProcedure({QStringLiteral("KORVU.SET_NLS_PARAMETERS"), {}, [](RoutineCall& c) {
                         c.session.nlsDateFormat = QStringLiteral("DD/MM/YYYY");
                         c.session.nlsDateLanguage = QStringLiteral("BRAZILIAN PORTUGUESE");
-                        c.session.serverState[QStringLiteral("NLS_NUMERIC_CHARACTERS")] =
-                            QStringLiteral(",.");
+                        c.session.nlsDecimal = ',';
+                        c.session.nlsGroup = '.';
+                    }});
+
+    // Oracle's own: the value as ALTER SESSION would have it written, a text
+    // in quotes (''',.''').
+    r.AddProcedure({QStringLiteral("DBMS_SESSION.SET_NLS"),
+                    {OraType::Text, OraType::Text},
+                    [](RoutineCall& c) {
+                        QString value = c.Text(1);
+                        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) &&
+                            value.endsWith(QLatin1Char('\'')))
+                            value = value.mid(1, value.size() - 2)
+                                        .replace(QLatin1String("''"), QLatin1String("'"));
+                        c.session.SetNlsParameter(c.Text(0), value);
                     }});
 
     r.AddFunction({QStringLiteral("KORVU.PKG_ERRO.MENSAGEM_ERRO"),

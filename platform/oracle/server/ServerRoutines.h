@@ -17,7 +17,9 @@ namespace oracle::server {
 //   KORVU.PKG_KORVU.SET_EMPRESA(n) / GET_EMPRESA   the session's current company
 //   KORVU.PERMISSAO_EMPRESA(n)        1 when KORVU.EMPRESA_USUARIO lets the user
 //                                     work with company n, else 0
-//   KORVU.SET_NLS_PARAMETERS          date format DD/MM/YYYY, Portuguese names
+//   KORVU.SET_NLS_PARAMETERS          date format DD/MM/YYYY, Portuguese names,
+//                                     ',' as the decimal character, '.' to group
+//   DBMS_SESSION.SET_NLS(name, value) Oracle's: as ALTER SESSION SET name = value
 //   KORVU.PKG_ERRO.MENSAGEM_ERRO(t)   technical message -> the user's text
 //   KORVU_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE(empresa, data)
 //                                     online accounting of a day's invoices;
