@@ -68,18 +68,24 @@ constexpr double kFacingGap = 0.08;
 // production-date heading of version 1 follows the panel. The weight and count
 // columns are as wide as their widest total (9,999,999.999 kg and 9,999,999
 // boxes in the totals' fonts) with a space to spare before the next total.
+// Version 2 gives its product names what its other columns can spare, each
+// measured at 7 pt for its widest value: product codes of six digits, box
+// numbers of seventeen, production orders of four, a box's weight below
+// 100,000 kg; the net weight's total reaches into the column before it, which
+// prints nothing on a total line. Its date columns are as wide as their
+// headings.
 // clang-format off
 const Column kAnaliticoColumns[] = {
     // heading                                  field                              width v1, v2  align v1, v2
-    {"lblProduto",   "Prod.",                   "txtProduto",   "COD_PRODUTO",     0.34,  0.34,  R, L, Print::Plain},
+    {"lblProduto",   "Prod.",                   "txtProduto",   "COD_PRODUTO",     0.34,  0.33,  R, L, Print::Plain},
     {"lblDescricao", "Descrição",               "txtDescricao", "DESC_PRODUTO",    kRest, kRest, L, L, Print::Wrapped},
     {"ppLabel95",    "Rastreabilidade - Abate", "ppDBText19",   "RASTREABILIDADE", 0.91,  0.91,  L, R, Print::Plain},
-    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.64,  0.64,  R, R, Print::Weight},
+    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.64,  0.50,  R, R, Print::Weight},
     {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.64,  0.64,  R, R, Print::Weight},
     {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.40,  0.40,  R, C, Print::Plain},
     {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.42,  0.40,  R, C, Print::Plain},
-    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.96,  L, R, Print::Plain},
-    {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.26,  L, R, Print::Plain},
+    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.93,  L, R, Print::Plain},
+    {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.22,  L, R, Print::Plain},
     {"ppLabel16",    "Desossa/Embalagem",       "txtProducao",  "PRODUCAO",        0.50,  0,     L, L, Print::Plain},
     {nullptr,        nullptr,                   "txtHora",      "HORA_PRODUCAO",   0.41,  0,     L, L, Print::Plain},
     {"lblExpedicao", "Data Expedição",          "txtExpedicao", "MOVIMENTACAO",    0.70,  0,     L, L, Print::Date},

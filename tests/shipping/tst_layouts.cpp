@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -606,4 +607,62 @@ TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
             // summed over fewer boxes, 999.999,999.
             EXPECT_GE(widest, type == PrintType::Analitico ? 13 : 11) << name;
         }
+}
+
+// Version 2's product names print on one line, also beside the widest third
+// column (the traceability code): every detail line of every box of the
+// sample carries its product's whole name, with no line of its own for the
+// rest. One name of the sample's products is wider than what the other
+// columns can spare on the page; it is named here, so that a layout giving it
+// room says so.
+TEST(ShippingLayouts, VersionTwoPrintsProductNamesOnOneLine) {
+    Session s;
+    for (const bool traceability : {true, false}) {
+        const ShippingPanelState panel = panelOf(s, 1, Version::V2, [&](ShippingPanelState& p) {
+            p.codRastreabilidade = traceability;
+            p.movimento = {true, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59))};
+        });
+        ShippingPanelState chosen = panel;
+        EscolheTipoImpressao(chosen);
+        QMap<QString, QString> names; // product code -> name
+        for (const Row& r : s.Report(chosen))
+            names.insert(Text(r, "COD_PRODUTO"), Text(r, "DESC_PRODUTO"));
+        ASSERT_TRUE(names.values().contains(q("Bife de Contrafilé Porcionado")));
+
+        Window w(Version::V2);
+        QStringList wrapped;
+        int details = 0;
+        for (const QString& page : w.Pages(panel))
+            for (const QString& line : page.split(QLatin1Char('\n'))) {
+                const QStringList fields = line.split(QLatin1Char('\t'));
+                if (fields.size() < 12 || !names.contains(fields[0]))
+                    continue;
+                ++details;
+                if (fields[1] != names[fields[0]] && !wrapped.contains(names[fields[0]]))
+                    wrapped << names[fields[0]];
+            }
+        EXPECT_GT(details, 10);
+        EXPECT_EQ(QStringList(), wrapped) << "traceability " << traceability;
+    }
+
+    // Every product of the sample, also those the boxes above leave out,
+    // wrapped as the engine wraps the description's box.
+    Window w(Version::V2);
+    const auto& box = w.layouts.ppAnalitico().ComponentByName<report::DBMemo>(q("txtDescricao"));
+    db::TQuery products;
+    products.SetDatabaseName(q("Data_Base"));
+    products.SQL().Add(q("SELECT DESCRICAO FROM KORVU_VEN.PRODUTO"));
+    products.Open();
+    int count = 0;
+    QStringList wrapped;
+    for (; !products.Eof(); products.Next(), ++count) {
+        const QString name = products.FieldByName(q("DESCRICAO")).AsString();
+        if (report::Measure::Instance()
+                .Wrap(box.GetFont(), name, report::ToDots(box.Width()))
+                .size() > 1)
+            wrapped << name;
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_EQ(QStringList{q("Carne Moída Bovina Congelada")}, wrapped);
 }
