@@ -592,7 +592,10 @@ void ShippingLayouts::Private::buildPageFooter(Builder& b, report::Band& band,
 }
 
 // The slaughter-lot summary: one line per row of the summary dataset, under
-// its headings, and the range of validity dates of all rows.
+// its headings, and the range of validity dates of all rows. A long summary
+// runs over pages: the headings print in the header of a group around all its
+// rows (it never breaks), which starts each page the rows continue on and
+// never ends a page by itself. Without rows the title shows them instead.
 report::SubReport* ShippingLayouts::Private::buildSlaughterSummary(Builder& b, report::Band& band,
                                                                    const QString& name,
                                                                    double top) {
@@ -603,16 +606,22 @@ report::SubReport* ShippingLayouts::Private::buildSlaughterSummary(Builder& b, r
 
     const QString date = GlobalFormatSettings().ShortDateFormat;
     const auto& columns = kSlaughterColumns;
+    report::Group& lots = child.AddGroup(name + QStringLiteral("Lotes"), QString());
+    lots.SetKeepHeaderWithNext(true);
+    lots.SetReprintOnSubsequentPage(true);
     report::Band& title = child.Title();
-    title.SetHeight(0.26);
+    title.BeforePrint = [&title, this] { title.SetVisible(!ppBDEPipeline2.HasRow(0)); };
+    for (report::Band* headings : {&title, &lots.Header()}) {
+        headings->SetHeight(0.26);
+        for (const SubColumn& c : columns)
+            b.text(*headings, c.heading, c.left, 0.04, c.width, 0.15, Font(8), c.align);
+        b.line(*headings, 0, 0.21, 3.4);
+    }
     report::Band& detail = child.Detail();
     detail.SetHeight(0.14);
-    for (const SubColumn& c : columns) {
-        b.text(title, c.heading, c.left, 0.04, c.width, 0.15, Font(8), c.align);
+    for (const SubColumn& c : columns)
         b.field(detail, {}, s(c.field), c.left, 0.01, c.width, 0.12, Font(7), c.align,
                 c.isDate ? date : QString());
-    }
-    b.line(title, 0, 0.21, 3.4);
     report::Band& summary = child.Summary();
     summary.SetHeight(0.24);
     b.text(summary, "Fecha vencimiento desde:.", 0, 0.06, 1.45, 0.15, Font(8));

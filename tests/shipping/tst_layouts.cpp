@@ -563,6 +563,41 @@ TEST(ShippingLayouts, ALongReportReadsPageByPage) {
     }
 }
 
+// The slaughter-lot summary at the report's end: on every page it prints on,
+// its first row comes right under its headings (a page it runs onto repeats
+// them), and the headings never end a page. Several cases run it onto a
+// second page.
+TEST(ShippingLayouts, TheSlaughterSummaryRepeatsItsHeadingsOnEveryPage) {
+    Session s;
+    const QString headings = q("Fecha Prod.\tLote\tFecha Faena\tOrigem");
+    static const QRegularExpression lotRow(q("^\\d\\d/\\d\\d/\\d{4}\\t\\d+\\t"));
+    int continued = 0;
+    for (const Case& c : kCases) {
+        Window w(c.version);
+        const QStringList pages = w.Pages(panelOf(s, c.company, c.version, c.fill));
+        int rows = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList body = bodyOf(pages[i]);
+            qsizetype first = 0;
+            while (first < body.size() && !lotRow.match(body[first]).hasMatch())
+                ++first;
+            const int here = int(body.filter(lotRow).size());
+            if (here == 0)
+                continue;
+            continued += rows > 0 ? 1 : 0;
+            rows += here;
+            EXPECT_EQ(headings, body.value(first - 1)) << c.name << " page " << i + 1;
+            if (i + 1 < pages.size()) {
+                EXPECT_NE(headings, body.last()) << c.name << " page " << i + 1;
+            }
+        }
+        ShippingPanelState chosen = panelOf(s, c.company, c.version, c.fill);
+        EscolheTipoImpressao(chosen);
+        EXPECT_EQ(int(s.SlaughterSummary(chosen).size()), rows) << c.name;
+    }
+    EXPECT_GT(continued, 0) << "no case runs the summary onto a second page";
+}
+
 // Weights near ten million kilograms and counts near ten million: every total
 // of every layout keeps a space from its neighbour.
 TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
