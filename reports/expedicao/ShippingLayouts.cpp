@@ -73,7 +73,8 @@ constexpr double kFacingGap = 0.08;
 // numbers of seventeen, production orders of four, a box's weight below
 // 100,000 kg; the net weight's total reaches into the column before it, which
 // prints nothing on a total line. Its date columns are as wide as their
-// headings.
+// headings; its third column, as wide as a traceability code, narrows to a
+// date's width when it prints the validity date (the print handler's switch).
 // clang-format off
 const Column kAnaliticoColumns[] = {
     // heading                                  field                              width v1, v2  align v1, v2
@@ -107,6 +108,10 @@ const Column kSinteticoColumns[] = {
     {"lblEmbalagem", "Embalagem",               "txtEmbalagem", "PRODUCAO",        0,     0.60,  R, R, Print::Plain},
 };
 // clang-format on
+
+// Version 2's analytic third column with the validity date instead of the
+// traceability code: as wide as a date, the rest goes to the product names.
+constexpr double kValidadeWidthV2 = 0.50;
 
 // The four totals of every total line, each under its column.
 const char* const kTotalFields[] = {"PESO", "PESO_BRUTO", "QTDE_LOTE", "QUANTIDADE"};
@@ -453,6 +458,9 @@ struct ShippingLayouts::Private {
     };
     Header analitico, sintetico;
     std::vector<PrintedColumn> analiticoColumns, sinteticoColumns;
+    // Where version 2's analytic description ends and the third column starts
+    // as built (for the traceability code).
+    double analiticoDescricao = 0, analiticoTerceira = 0;
     // ppAnalitico
     report::Label* ppLabel24 = nullptr;  // "Observação:" of the order header
     report::DBMemo* ppDBMemo1 = nullptr; // the order's notes
@@ -722,6 +730,8 @@ void ShippingLayouts::Private::buildAnalitico() {
     }
 
     b.fields(rep.Detail(), cols, analiticoColumns);
+    analiticoDescricao = column(analiticoColumns, "lblDescricao").field->Width();
+    analiticoTerceira = column(analiticoColumns, "ppLabel95").field->Left();
     rep.Detail().SetHeight(0.14);
 
     product.Header().SetHeight(0);
@@ -993,6 +1003,22 @@ void ShippingLayouts::AplicaChaves(const ShippingPanelState& state) {
     sint.heading->SetCaption(heading);
     a.field->SetDataField(field);
     sint.field->SetDataField(field);
+    if (d->version == Version::V2) {
+        // A date needs less room than a traceability code: the product names
+        // take the difference.
+        const PrintedColumn& desc = Private::column(d->analiticoColumns, "lblDescricao");
+        const double right = a.field->Left() + a.field->Width();
+        const double left = rast ? d->analiticoTerceira : right - kValidadeWidthV2;
+        const double widen = left - d->analiticoTerceira;
+        for (report::Component* c : {static_cast<report::Component*>(desc.heading),
+                                     static_cast<report::Component*>(desc.field)})
+            c->SetWidth(d->analiticoDescricao + widen);
+        for (report::Component* c : {static_cast<report::Component*>(a.heading),
+                                     static_cast<report::Component*>(a.field)}) {
+            c->SetLeft(left);
+            c->SetWidth(right - left);
+        }
+    }
 
     // 3. The synthetic report's notes region and order block.
     if (state.Sintetico()) {

@@ -147,6 +147,10 @@ const Case kCases[] = {
          p.movimento = {true, QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                         QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
      }},
+    {"analitico_v2_validade", Version::V2, 1,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 500};
+     }},
     {"sintetico_v1_linha_observacao", Version::V1, 1,
      [](ShippingPanelState& p) {
          p.printType = PrintType::Sintetico;
@@ -644,15 +648,29 @@ TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
         }
 }
 
-// Version 2's product names print on one line, also beside the widest third
-// column (the traceability code): every detail line of every box of the
-// sample carries its product's whole name, with no line of its own for the
-// rest. One name of the sample's products is wider than what the other
-// columns can spare on the page; it is named here, so that a layout giving it
-// room says so.
+// Version 2's product names print on one line: every detail line of the
+// sample's boxes carries its product's whole name, with no line of its own for
+// the rest, beside the traceability code and beside the validity date; and so
+// would every product of the sample, wrapped as the engine wraps the
+// description's box. Beside a traceability code (the widest third column) one
+// name is wider than what the other columns can spare on the page; it is named
+// here, so that a layout giving it room says so.
 TEST(ShippingLayouts, VersionTwoPrintsProductNamesOnOneLine) {
     Session s;
-    for (const bool traceability : {true, false}) {
+    QStringList products;
+    {
+        db::TQuery query;
+        query.SetDatabaseName(q("Data_Base"));
+        query.SQL().Add(q("SELECT DESCRICAO FROM KORVU_VEN.PRODUTO"));
+        query.Open();
+        for (; !query.Eof(); query.Next())
+            products << query.FieldByName(q("DESCRICAO")).AsString();
+    }
+    ASSERT_GT(products.size(), 20);
+    ASSERT_TRUE(products.contains(q("Bife de Contrafilé Porcionado")));
+
+    Window w(Version::V2);
+    for (const bool traceability : {true, false, true}) {
         const ShippingPanelState panel = panelOf(s, 1, Version::V2, [&](ShippingPanelState& p) {
             p.codRastreabilidade = traceability;
             p.movimento = {true, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
@@ -663,9 +681,7 @@ TEST(ShippingLayouts, VersionTwoPrintsProductNamesOnOneLine) {
         QMap<QString, QString> names; // product code -> name
         for (const Row& r : s.Report(chosen))
             names.insert(Text(r, "COD_PRODUTO"), Text(r, "DESC_PRODUTO"));
-        ASSERT_TRUE(names.values().contains(q("Bife de Contrafilé Porcionado")));
 
-        Window w(Version::V2);
         QStringList wrapped;
         int details = 0;
         for (const QString& page : w.Pages(panel))
@@ -679,25 +695,17 @@ TEST(ShippingLayouts, VersionTwoPrintsProductNamesOnOneLine) {
             }
         EXPECT_GT(details, 10);
         EXPECT_EQ(QStringList(), wrapped) << "traceability " << traceability;
-    }
 
-    // Every product of the sample, also those the boxes above leave out,
-    // wrapped as the engine wraps the description's box.
-    Window w(Version::V2);
-    const auto& box = w.layouts.ppAnalitico().ComponentByName<report::DBMemo>(q("txtDescricao"));
-    db::TQuery products;
-    products.SetDatabaseName(q("Data_Base"));
-    products.SQL().Add(q("SELECT DESCRICAO FROM KORVU_VEN.PRODUTO"));
-    products.Open();
-    int count = 0;
-    QStringList wrapped;
-    for (; !products.Eof(); products.Next(), ++count) {
-        const QString name = products.FieldByName(q("DESCRICAO")).AsString();
-        if (report::Measure::Instance()
-                .Wrap(box.GetFont(), name, report::ToDots(box.Width()))
-                .size() > 1)
-            wrapped << name;
+        const auto& box =
+            w.layouts.ppAnalitico().ComponentByName<report::DBMemo>(q("txtDescricao"));
+        wrapped.clear();
+        for (const QString& name : products)
+            if (report::Measure::Instance()
+                    .Wrap(box.GetFont(), name, report::ToDots(box.Width()))
+                    .size() > 1)
+                wrapped << name;
+        EXPECT_EQ(traceability ? QStringList{q("Carne Moída Bovina Congelada")} : QStringList(),
+                  wrapped)
+            << "traceability " << traceability;
     }
-    EXPECT_GT(count, 20);
-    EXPECT_EQ(QStringList{q("Carne Moída Bovina Congelada")}, wrapped);
 }
