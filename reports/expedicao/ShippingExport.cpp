@@ -214,7 +214,7 @@ struct WorkbookCloser {
 // counted, not formatted, as every number of the file is.
 int wholeWidth(double number) {
     int chars = number < 0 ? 2 : 1;
-    for (double n = std::fabs(number); n >= 10 && chars < 17; n /= 10)
+    for (double n = std::fabs(number); n >= 10 && chars < 60; n /= 10)
         ++chars;
     return chars;
 }
