@@ -166,7 +166,7 @@ void Engine::startPage() {
         } reset{reprinting_};
         const std::vector<Open> open = open_;
         for (const Open& o : open)
-            printBand(o.group->Header(), x0_, bodyWidth_);
+            printBand(o.group->Header(), o.x0, o.width);
         bodyTop_ = y_;
     }
 }
@@ -430,9 +430,7 @@ void Engine::runBody(CustomReport& report, int x0, int width) {
             for (int g = level; g < groups; ++g) {
                 if (!report.Groups(g).ReprintOnSubsequentPage())
                     continue;
-                open_.push_back({&report, g, &report.Groups(g)});
-                x0_ = x0;
-                bodyWidth_ = width;
+                open_.push_back({&report, g, &report.Groups(g), x0, width});
             }
             const bool more = p->HasRow(row + 1);
             int next = groups;

@@ -123,10 +123,10 @@ private:
         const CustomReport* body;
         int level;
         Group* group;
+        int x0, width; // where the body the group belongs to prints
     };
     std::vector<Open> open_; // groups whose header prints again on a new page
     bool reprinting_ = false;
-    int x0_ = 0, bodyWidth_ = 0; // of the body the open groups belong to
 
     QHash<const Pipeline*, int> rows_;
     QSet<const Pipeline*> walking_; // pipelines whose rows a body is walking

@@ -8,13 +8,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <locale.h>
 #include <memory>
 #include <vector>
-#include <locale.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -209,19 +210,32 @@ struct WorkbookCloser {
     }
 };
 
+// How many characters a whole number prints with (a minus and its digits):
+// counted, not formatted, as every number of the file is.
+int wholeWidth(double number) {
+    int chars = number < 0 ? 2 : 1;
+    for (double n = std::fabs(number); n >= 10 && chars < 60; n /= 10)
+        ++chars;
+    return chars;
+}
+
 // A sheet written row after row (the workbook keeps one row in memory), with
 // the widths its texts need.
 class Sheet {
 public:
-    Sheet(lxw_worksheet* sheet, const core::OutputFile& out) : sheet_(sheet), out_(out) {}
+    Sheet(lxw_worksheet* sheet, const core::OutputFile& out)
+        : sheet_(sheet), out_(out), utf8_(QStringConverter::Utf8) {}
 
     struct Formats {
         lxw_format *bold, *weight, *whole, *date, *dateTime;
     };
 
     void Text(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format = nullptr) {
-        const QByteArray utf8 = text.toUtf8();
-        check(worksheet_write_string(sheet_, row, col, utf8.constData(), format));
+        // One buffer for every text of the sheet: the library copies the text
+        // into its row.
+        buffer_.resize(std::size_t(utf8_.requiredSpace(text.size())) + 1);
+        *utf8_.appendToBuffer(buffer_.data(), text) = '\0';
+        check(worksheet_write_string(sheet_, row, col, buffer_.data(), format));
         fit(col, int(text.size()));
     }
     void Put(lxw_row_t row, lxw_col_t col, const Value& v, ShippingColumn::Kind kind,
@@ -234,12 +248,13 @@ public:
             return;
         case Value::Number: {
             const bool weight = kind == ShippingColumn::Kind::Weight;
+            const bool whole = v.number == std::floor(v.number);
             // Whole numbers (codes, box numbers) in full, never as 1.2E+11.
-            lxw_format* format = weight                             ? f.weight
-                                 : v.number == std::floor(v.number) ? f.whole
-                                                                    : nullptr;
+            lxw_format* format = weight ? f.weight : whole ? f.whole : nullptr;
             check(worksheet_write_number(sheet_, row, col, v.number, format));
-            fit(col, weight ? 13 : int(QString::number(v.number, 'g', 15).size()));
+            fit(col, weight  ? 13
+                     : whole ? wholeWidth(v.number)
+                             : int(QString::number(v.number, 'g', 15).size()));
             return;
         }
         case Value::Date:
@@ -273,6 +288,8 @@ private:
     lxw_worksheet* sheet_;
     const core::OutputFile& out_;
     std::vector<int> widths_;
+    QStringEncoder utf8_;
+    std::vector<char> buffer_;
 };
 
 } // namespace

@@ -68,18 +68,25 @@ constexpr double kFacingGap = 0.08;
 // production-date heading of version 1 follows the panel. The weight and count
 // columns are as wide as their widest total (9,999,999.999 kg and 9,999,999
 // boxes in the totals' fonts) with a space to spare before the next total.
+// Version 2 gives its product names what its other columns can spare, each
+// measured at 7 pt for its widest value: product codes of six digits, box
+// numbers of seventeen, production orders of four, a box's weight below
+// 100,000 kg; the net weight's total reaches into the column before it, which
+// prints nothing on a total line. Its date columns are as wide as their
+// headings; its third column, as wide as a traceability code, narrows to a
+// date's width when it prints the validity date (the print handler's switch).
 // clang-format off
 const Column kAnaliticoColumns[] = {
     // heading                                  field                              width v1, v2  align v1, v2
-    {"lblProduto",   "Prod.",                   "txtProduto",   "COD_PRODUTO",     0.34,  0.34,  R, L, Print::Plain},
+    {"lblProduto",   "Prod.",                   "txtProduto",   "COD_PRODUTO",     0.34,  0.33,  R, L, Print::Plain},
     {"lblDescricao", "Descrição",               "txtDescricao", "DESC_PRODUTO",    kRest, kRest, L, L, Print::Wrapped},
     {"ppLabel95",    "Rastreabilidade - Abate", "ppDBText19",   "RASTREABILIDADE", 0.91,  0.91,  L, R, Print::Plain},
-    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.64,  0.64,  R, R, Print::Weight},
+    {"lblPeso",      "Peso",                    "txtPeso",      "PESO",            0.64,  0.50,  R, R, Print::Weight},
     {"lblPesoBruto", "Peso Bruto",              "txtPesoBruto", "PESO_BRUTO",      0.64,  0.64,  R, R, Print::Weight},
     {"lblQtde",      "Qtde.",                   "txtQtde",      "QTDE_LOTE",       0.40,  0.40,  R, C, Print::Plain},
     {"lblPecas",     "Nº Peças",                "txtPecas",     "QUANTIDADE",      0.42,  0.40,  R, C, Print::Plain},
-    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.96,  L, R, Print::Plain},
-    {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.26,  L, R, Print::Plain},
+    {"lblEtiqueta",  "No. Etiqueta",            "txtEtiqueta",  "CAIXA",           0.96,  0.93,  L, R, Print::Plain},
+    {"lblOP",        "O.P.",                    "txtOP",        "ID_TABELA_PCP",   0.26,  0.22,  L, R, Print::Plain},
     {"ppLabel16",    "Desossa/Embalagem",       "txtProducao",  "PRODUCAO",        0.50,  0,     L, L, Print::Plain},
     {nullptr,        nullptr,                   "txtHora",      "HORA_PRODUCAO",   0.41,  0,     L, L, Print::Plain},
     {"lblExpedicao", "Data Expedição",          "txtExpedicao", "MOVIMENTACAO",    0.70,  0,     L, L, Print::Date},
@@ -101,6 +108,10 @@ const Column kSinteticoColumns[] = {
     {"lblEmbalagem", "Embalagem",               "txtEmbalagem", "PRODUCAO",        0,     0.60,  R, R, Print::Plain},
 };
 // clang-format on
+
+// Version 2's analytic third column with the validity date instead of the
+// traceability code: as wide as a date, the rest goes to the product names.
+constexpr double kValidadeWidthV2 = 0.50;
 
 // The four totals of every total line, each under its column.
 const char* const kTotalFields[] = {"PESO", "PESO_BRUTO", "QTDE_LOTE", "QUANTIDADE"};
@@ -447,6 +458,9 @@ struct ShippingLayouts::Private {
     };
     Header analitico, sintetico;
     std::vector<PrintedColumn> analiticoColumns, sinteticoColumns;
+    // Where version 2's analytic description ends and the third column starts
+    // as built (for the traceability code).
+    double analiticoDescricao = 0, analiticoTerceira = 0;
     // ppAnalitico
     report::Label* ppLabel24 = nullptr;  // "Observação:" of the order header
     report::DBMemo* ppDBMemo1 = nullptr; // the order's notes
@@ -586,7 +600,10 @@ void ShippingLayouts::Private::buildPageFooter(Builder& b, report::Band& band,
 }
 
 // The slaughter-lot summary: one line per row of the summary dataset, under
-// its headings, and the range of validity dates of all rows.
+// its headings, and the range of validity dates of all rows. A long summary
+// runs over pages: the headings print in the header of a group around all its
+// rows (it never breaks), which starts each page the rows continue on and
+// never ends a page by itself. Without rows the title shows them instead.
 report::SubReport* ShippingLayouts::Private::buildSlaughterSummary(Builder& b, report::Band& band,
                                                                    const QString& name,
                                                                    double top) {
@@ -597,16 +614,22 @@ report::SubReport* ShippingLayouts::Private::buildSlaughterSummary(Builder& b, r
 
     const QString date = GlobalFormatSettings().ShortDateFormat;
     const auto& columns = kSlaughterColumns;
+    report::Group& lots = child.AddGroup(name + QStringLiteral("Lotes"), QString());
+    lots.SetKeepHeaderWithNext(true);
+    lots.SetReprintOnSubsequentPage(true);
     report::Band& title = child.Title();
-    title.SetHeight(0.26);
+    title.BeforePrint = [&title, this] { title.SetVisible(!ppBDEPipeline2.HasRow(0)); };
+    for (report::Band* headings : {&title, &lots.Header()}) {
+        headings->SetHeight(0.26);
+        for (const SubColumn& c : columns)
+            b.text(*headings, c.heading, c.left, 0.04, c.width, 0.15, Font(8), c.align);
+        b.line(*headings, 0, 0.21, 3.4);
+    }
     report::Band& detail = child.Detail();
     detail.SetHeight(0.14);
-    for (const SubColumn& c : columns) {
-        b.text(title, c.heading, c.left, 0.04, c.width, 0.15, Font(8), c.align);
+    for (const SubColumn& c : columns)
         b.field(detail, {}, s(c.field), c.left, 0.01, c.width, 0.12, Font(7), c.align,
                 c.isDate ? date : QString());
-    }
-    b.line(title, 0, 0.21, 3.4);
     report::Band& summary = child.Summary();
     summary.SetHeight(0.24);
     b.text(summary, "Fecha vencimiento desde:.", 0, 0.06, 1.45, 0.15, Font(8));
@@ -707,6 +730,8 @@ void ShippingLayouts::Private::buildAnalitico() {
     }
 
     b.fields(rep.Detail(), cols, analiticoColumns);
+    analiticoDescricao = column(analiticoColumns, "lblDescricao").field->Width();
+    analiticoTerceira = column(analiticoColumns, "ppLabel95").field->Left();
     rep.Detail().SetHeight(0.14);
 
     product.Header().SetHeight(0);
@@ -978,6 +1003,22 @@ void ShippingLayouts::AplicaChaves(const ShippingPanelState& state) {
     sint.heading->SetCaption(heading);
     a.field->SetDataField(field);
     sint.field->SetDataField(field);
+    if (d->version == Version::V2) {
+        // A date needs less room than a traceability code: the product names
+        // take the difference.
+        const PrintedColumn& desc = Private::column(d->analiticoColumns, "lblDescricao");
+        const double right = a.field->Left() + a.field->Width();
+        const double left = rast ? d->analiticoTerceira : right - kValidadeWidthV2;
+        const double widen = left - d->analiticoTerceira;
+        for (report::Component* c : {static_cast<report::Component*>(desc.heading),
+                                     static_cast<report::Component*>(desc.field)})
+            c->SetWidth(d->analiticoDescricao + widen);
+        for (report::Component* c : {static_cast<report::Component*>(a.heading),
+                                     static_cast<report::Component*>(a.field)}) {
+            c->SetLeft(left);
+            c->SetWidth(right - left);
+        }
+    }
 
     // 3. The synthetic report's notes region and order block.
     if (state.Sintetico()) {

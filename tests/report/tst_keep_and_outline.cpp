@@ -168,6 +168,57 @@ TEST(Reprint, PagesOfOneLongGroupEachStartWithItsHeader) {
     EXPECT_EQ(boxes, 20);
 }
 
+// A list printed by a sub-report in the summary, its headings in the header of
+// a group that never breaks: each page the list runs onto starts with them, at
+// the sub-report's place and not at the parent's, and they never end a page.
+TEST(Reprint, ASubReportsListRepeatsItsHeadingsOnEveryPageItRunsOnto) {
+    MemoryPipeline parentData({"PEDIDO"});
+    parentData.AddRow({"10"});
+    MemoryPipeline lotsData({"LOTE"});
+    for (int i = 1; i <= 12; ++i)
+        lotsData.AddRow({QStringLiteral("Lote %1").arg(i)});
+    Report rep;
+    rep.SetDataPipeline(&parentData);
+    SetBodyHeight(rep, 1.001); // 5 bands of 0.2 in
+    Group& order = rep.AddGroup("grpPedido", "PEDIDO");
+    order.SetReprintOnSubsequentPage(true); // closed before the summary: never printed again
+    order.Header().SetHeight(0.2);
+    AddField(order.Header(), "txtPedido", "PEDIDO", 0, 0);
+    rep.Detail().SetHeight(0);
+    rep.Summary().SetHeight(0.6);
+    AddLabel(rep.Summary(), "lblTotal", "Total", 0, 0);
+    auto* sub = rep.Summary().Add<SubReport>("subLotes");
+    sub->SetBounds(1.0, 0.2, 3.0, 0.4);
+    ChildReport& child = sub->Report();
+    child.SetDataPipeline(&lotsData);
+    Group& all = child.AddGroup("grpLotes", QString());
+    all.SetKeepHeaderWithNext(true);
+    all.SetReprintOnSubsequentPage(true);
+    all.Header().SetHeight(0.2);
+    AddLabel(all.Header(), "lblLote", "Lote", 0.5, 0);
+    child.Detail().SetHeight(0.2);
+    AddField(child.Detail(), "txtLote", "LOTE", 0.5, 0);
+
+    CaptureDevice device;
+    rep.PrintToDevice(device);
+    ASSERT_EQ(device.pages.size(), 4u); // 10, Total, headings, 2 lots; then 4 + 4 + 2
+    int lots = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QStringList lines = device.Lines(i);
+        const QStringList body = i == 0 ? lines.mid(2) : lines;
+        ASSERT_FALSE(body.isEmpty()) << "page " << i + 1;
+        EXPECT_EQ(body.first(), QStringLiteral("Lote")) << "page " << i + 1;
+        EXPECT_NE(body.last(), QStringLiteral("Lote")) << "page " << i + 1;
+        EXPECT_NEAR(device.LeftOf(i, QStringLiteral("Lote")) -
+                        device.LeftOf(0, QStringLiteral("Total")),
+                    1.5, 0.01)
+            << "page " << i + 1;
+        lots += int(body.size()) - 1;
+    }
+    EXPECT_EQ(lots, 12);
+    EXPECT_EQ(device.Lines(0).mid(0, 2), (QStringList{"10", "Total"}));
+}
+
 TEST(Outline, EachGroupHeaderIsABookmarkWhereItPrints) {
     Grouped g(10); // "Pedido 20" moves to page 2 with its first lines
     g.order->SetKeepHeaderWithNext(true);

@@ -107,6 +107,32 @@ QString ref(int col, int row) {
     return letters + QString::number(row);
 }
 
+// Every column of the first sheet is wider than its longest text and whole
+// number (codes, order numbers, counts) print; gives how many cells it saw.
+int ExpectWidthsFit(const QString& file, const std::map<QString, XCell>& cells) {
+    const QString sheet = Unzipped(file, q("xl/worksheets/sheet1.xml"));
+    std::map<int, double> widths; // column -> width
+    static const QRegularExpression colWidth(
+        q("<col min=\"(\\d+)\" max=\"(\\d+)\" width=\"([0-9.]+)\""));
+    for (const QRegularExpressionMatch& m : colWidth.globalMatch(sheet))
+        for (int c = m.captured(1).toInt(); c <= m.captured(2).toInt(); ++c)
+            widths[c - 1] = m.captured(3).toDouble();
+    int measured = 0;
+    for (const auto& [at, cell] : cells) {
+        if (!cell.text && cell.format != q("0"))
+            continue;
+        int c = 0;
+        for (const QChar ch : at) {
+            if (!ch.isLetter())
+                break;
+            c = c * 26 + (ch.unicode() - 'A' + 1);
+        }
+        EXPECT_GE(widths[c - 1], double(cell.value.size())) << at.toStdString();
+        ++measured;
+    }
+    return measured;
+}
+
 // A CSV file read back by Python's csv module (";" between cells), rows of
 // cells.
 std::vector<QStringList> ReadCsv(const QString& file) {
@@ -258,6 +284,7 @@ TEST(ShippingExport, XlsxRowsCarryTheirGroupsTypedUnderFrozenFilteredHeadings) {
         << "heading row frozen";
     EXPECT_TRUE(sheet.contains(QString(q("<autoFilter ref=\"A%1:")).arg(headingRow)));
     EXPECT_TRUE(sheet.contains(q("<cols>"))) << "widths set";
+    EXPECT_GT(ExpectWidthsFit(file, cells), 100);
     const QString core = Unzipped(file, q("docProps/core.xml"));
     EXPECT_TRUE(core.contains(q("<dc:title>Conferência do Romaneio 500</dc:title>")))
         << core.toStdString();
@@ -343,4 +370,25 @@ TEST(ShippingExport, AFailedExportLeavesNoFile) {
             Exception);
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+// Counts far longer than their heading: the column takes their width.
+TEST(ShippingExport, ColumnsAreAsWideAsTheirLongestValues) {
+    const QString path =
+        SampleWith(q("UPDATE \"KORVU_VEN.ITEM_PEDIDO_LOTE\" SET QUANTIDADE = 1234567890123;"));
+    Session s(q("DEMO"), path);
+    ShippingPanelState panel = s.Panel(1);
+    panel.romaneio = {true, 500};
+    PreencheNomes(panel);
+    ExportRun run(panel);
+    ASSERT_EQ(ShippingReportRoad::Outcome::Ready, run.result.outcome);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(q("romaneio.xlsx"));
+    ExportaPlanilha(*run.layouts, run.result.choice.layout, run.main, run.summary, file);
+    const auto cells = Cells(file, 1);
+    int counts = 0;
+    for (const auto& [at, cell] : cells)
+        counts += cell.value == q("1234567890123") ? 1 : 0;
+    EXPECT_GT(counts, 0) << "the counts are in the file";
+    EXPECT_GT(ExpectWidthsFit(file, cells), 100);
 }

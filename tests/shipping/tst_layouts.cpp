@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -145,6 +146,10 @@ const Case kCases[] = {
          p.codRastreabilidade = true;
          p.movimento = {true, QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                         QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+     }},
+    {"analitico_v2_validade", Version::V2, 1,
+     [](ShippingPanelState& p) {
+         p.romaneio = {true, 500};
      }},
     {"sintetico_v1_linha_observacao", Version::V1, 1,
      [](ShippingPanelState& p) {
@@ -562,6 +567,41 @@ TEST(ShippingLayouts, ALongReportReadsPageByPage) {
     }
 }
 
+// The slaughter-lot summary at the report's end: on every page it prints on,
+// its first row comes right under its headings (a page it runs onto repeats
+// them), and the headings never end a page. Several cases run it onto a
+// second page.
+TEST(ShippingLayouts, TheSlaughterSummaryRepeatsItsHeadingsOnEveryPage) {
+    Session s;
+    const QString headings = q("Fecha Prod.\tLote\tFecha Faena\tOrigem");
+    static const QRegularExpression lotRow(q("^\\d\\d/\\d\\d/\\d{4}\\t\\d+\\t"));
+    int continued = 0;
+    for (const Case& c : kCases) {
+        Window w(c.version);
+        const QStringList pages = w.Pages(panelOf(s, c.company, c.version, c.fill));
+        int rows = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList body = bodyOf(pages[i]);
+            qsizetype first = 0;
+            while (first < body.size() && !lotRow.match(body[first]).hasMatch())
+                ++first;
+            const int here = int(body.filter(lotRow).size());
+            if (here == 0)
+                continue;
+            continued += rows > 0 ? 1 : 0;
+            rows += here;
+            EXPECT_EQ(headings, body.value(first - 1)) << c.name << " page " << i + 1;
+            if (i + 1 < pages.size()) {
+                EXPECT_NE(headings, body.last()) << c.name << " page " << i + 1;
+            }
+        }
+        ShippingPanelState chosen = panelOf(s, c.company, c.version, c.fill);
+        EscolheTipoImpressao(chosen);
+        EXPECT_EQ(int(s.SlaughterSummary(chosen).size()), rows) << c.name;
+    }
+    EXPECT_GT(continued, 0) << "no case runs the summary onto a second page";
+}
+
 // Weights near ten million kilograms and counts near ten million: every total
 // of every layout keeps a space from its neighbour.
 TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
@@ -606,4 +646,66 @@ TEST(ShippingLayouts, TotalsOfTheWidestValuesStayApart) {
             // summed over fewer boxes, 999.999,999.
             EXPECT_GE(widest, type == PrintType::Analitico ? 13 : 11) << name;
         }
+}
+
+// Version 2's product names print on one line: every detail line of the
+// sample's boxes carries its product's whole name, with no line of its own for
+// the rest, beside the traceability code and beside the validity date; and so
+// would every product of the sample, wrapped as the engine wraps the
+// description's box. Beside a traceability code (the widest third column) one
+// name is wider than what the other columns can spare on the page; it is named
+// here, so that a layout giving it room says so.
+TEST(ShippingLayouts, VersionTwoPrintsProductNamesOnOneLine) {
+    Session s;
+    QStringList products;
+    {
+        db::TQuery query;
+        query.SetDatabaseName(q("Data_Base"));
+        query.SQL().Add(q("SELECT DESCRICAO FROM KORVU_VEN.PRODUTO"));
+        query.Open();
+        for (; !query.Eof(); query.Next())
+            products << query.FieldByName(q("DESCRICAO")).AsString();
+    }
+    ASSERT_GT(products.size(), 20);
+    ASSERT_TRUE(products.contains(q("Bife de Contrafilé Porcionado")));
+
+    Window w(Version::V2);
+    for (const bool traceability : {true, false, true}) {
+        const ShippingPanelState panel = panelOf(s, 1, Version::V2, [&](ShippingPanelState& p) {
+            p.codRastreabilidade = traceability;
+            p.movimento = {true, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59))};
+        });
+        ShippingPanelState chosen = panel;
+        EscolheTipoImpressao(chosen);
+        QMap<QString, QString> names; // product code -> name
+        for (const Row& r : s.Report(chosen))
+            names.insert(Text(r, "COD_PRODUTO"), Text(r, "DESC_PRODUTO"));
+
+        QStringList wrapped;
+        int details = 0;
+        for (const QString& page : w.Pages(panel))
+            for (const QString& line : page.split(QLatin1Char('\n'))) {
+                const QStringList fields = line.split(QLatin1Char('\t'));
+                if (fields.size() < 12 || !names.contains(fields[0]))
+                    continue;
+                ++details;
+                if (fields[1] != names[fields[0]] && !wrapped.contains(names[fields[0]]))
+                    wrapped << names[fields[0]];
+            }
+        EXPECT_GT(details, 10);
+        EXPECT_EQ(QStringList(), wrapped) << "traceability " << traceability;
+
+        const auto& box =
+            w.layouts.ppAnalitico().ComponentByName<report::DBMemo>(q("txtDescricao"));
+        wrapped.clear();
+        for (const QString& name : products)
+            if (report::Measure::Instance()
+                    .Wrap(box.GetFont(), name, report::ToDots(box.Width()))
+                    .size() > 1)
+                wrapped << name;
+        EXPECT_EQ(traceability ? QStringList{q("Carne Moída Bovina Congelada")} : QStringList(),
+                  wrapped)
+            << "traceability " << traceability;
+    }
 }
