@@ -405,6 +405,126 @@ QString Translator::joinedTableByTable(Scope& scope, const Source& s) {
     return joins;
 }
 
+namespace {
+
+// The tables of a block that are only looked up: a stored table joined by
+// column equalities between exactly the columns of one of its unique keys
+// and columns of other inner tables, and named by no other condition of the
+// WHERE clause than equalities of its other columns to the whole key of a
+// further lookup (a product's line). Each gives at most one row per row of
+// the tables it is read from and filters nothing of its own, so no good plan
+// starts from it; yet SQLite's planner, which keeps only the few cheapest
+// partial join orders at each step, takes a small one (the product lines,
+// the company's parameters) for a cheap start, and a chain of such tables
+// crowds out of its choices the table whose index finds the few rows asked
+// for (a day's labels). Joined after the tables they are read from (as a
+// CROSS JOIN, which SQLite does not reorder), they leave the planner to
+// choose among the others. Returned in that order, each after the lookups
+// it is read from; lookups read from each other stay where they were.
+std::vector<int> lookupTables(const Scope& scope, const QStringList& where) {
+    const int n = static_cast<int>(scope.sources.size());
+    QHash<QString, int> byAlias;
+    for (int i = 0; i < n; ++i)
+        byAlias.insert(scope.sources[i].emitAlias, i);
+    static const QRegularExpression equality(QStringLiteral(
+        R"re(^\("((?:[^"]|"")+)"\."((?:[^"]|"")+)" = "((?:[^"]|"")+)"\."((?:[^"]|"")+)"\)$)re"));
+    const auto unquote = [](QString x) {
+        return x.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    };
+    struct Equality {
+        int table;
+        QString column;
+        int other;
+        QString otherColumn;
+    };
+    std::vector<Equality> equalities; // both ways
+    std::vector<bool> candidate(n, false);
+    for (int i = 0; i < n; ++i) {
+        const Source& s = scope.sources[i];
+        candidate[i] = !s.outer && s.catalog && !s.catalog->view &&
+                       s.fromSql == quote(s.catalog->stored) && !s.catalog->uniqueKeys.empty();
+    }
+    for (const QString& c : where) {
+        const QRegularExpressionMatch m = equality.match(c);
+        if (m.hasMatch()) {
+            const int a = byAlias.value(unquote(m.captured(1)), -1);
+            const int b = byAlias.value(unquote(m.captured(3)), -1);
+            if (a >= 0 && b >= 0 && a != b && !scope.sources[a].outer && !scope.sources[b].outer) {
+                equalities.push_back({a, unquote(m.captured(2)), b, unquote(m.captured(4))});
+                equalities.push_back({b, unquote(m.captured(4)), a, unquote(m.captured(2))});
+                continue;
+            }
+        }
+        for (const QString& q : qualifiersOf(c))
+            if (const int i = byAlias.value(q, -1); i >= 0)
+                candidate[i] = false;
+    }
+    const auto isKey = [&](int table, const QSet<QString>& columns) {
+        const CatalogTable* t = scope.sources[table].catalog;
+        return t && std::any_of(t->uniqueKeys.begin(), t->uniqueKeys.end(),
+                                [&](const std::vector<QString>& key) {
+                                    return QSet<QString>(key.begin(), key.end()) == columns;
+                                });
+    };
+    const auto inAKey = [&](int table, const QString& column) {
+        const CatalogTable* t = scope.sources[table].catalog;
+        return t && std::any_of(t->uniqueKeys.begin(), t->uniqueKeys.end(),
+                                [&](const std::vector<QString>& key) {
+                                    return std::find(key.begin(), key.end(), column) != key.end();
+                                });
+    };
+
+    // Lookups found so far make more tables lookups: the line of a product
+    // that is a lookup.
+    std::vector<bool> lookup(n, false);
+    std::vector<std::set<int>> from(n);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < n; ++i) {
+            if (lookup[i] || !candidate[i])
+                continue;
+            QSet<QString> columns;
+            std::set<int> sources;
+            for (const Equality& e : equalities) {
+                if (e.table != i)
+                    continue;
+                const bool reference = lookup[e.other] && !inAKey(i, e.column) &&
+                                       isKey(e.other, QSet<QString>{e.otherColumn});
+                if (reference)
+                    continue;
+                columns.insert(e.column);
+                sources.insert(e.other);
+            }
+            if (!columns.isEmpty() && isKey(i, columns)) {
+                lookup[i] = true;
+                from[i] = std::move(sources);
+                changed = true;
+            }
+        }
+    }
+    // A lookup is placed once the tables it is read from are: a lookup read
+    // from another that is read from it stays where it was written.
+    std::vector<int> order;
+    std::vector<bool> placed(n, false);
+    for (int i = 0; i < n; ++i)
+        placed[i] = !lookup[i];
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int i = 0; i < n; ++i) {
+            if (placed[i])
+                continue;
+            if (std::all_of(from[i].begin(), from[i].end(), [&](int d) { return placed[d]; })) {
+                placed[i] = true;
+                order.push_back(i);
+                progress = true;
+            }
+        }
+    }
+    return order;
+}
+
+} // namespace
+
 QString Translator::fromClause(Scope& scope, const QStringList& joinSql, bool ansi,
                                QStringList& where) {
     if (ansi) {
@@ -430,12 +550,19 @@ QString Translator::fromClause(Scope& scope, const QStringList& joinSql, bool an
             fail(scope.sources[0].onPos, 1416, "two tables cannot be outer-joined to each other");
         }
     }
+    const std::vector<int> lookups = lookupTables(scope, where);
     for (int i = 0; i < n; ++i) {
         const Source& s = scope.sources[i];
-        if (s.outer)
+        if (s.outer || std::find(lookups.begin(), lookups.end(), i) != lookups.end())
             continue;
         placed[i] = true;
         parts << s.fromSql + QStringLiteral(" AS ") + quote(s.emitAlias);
+    }
+    for (int i : lookups) {
+        const Source& s = scope.sources[i];
+        placed[i] = true;
+        parts << QStringLiteral(" CROSS JOIN ") + s.fromSql + QStringLiteral(" AS ") +
+                     quote(s.emitAlias);
     }
     // Outer-joined tables after the tables they join to, in written order
     // where the dependencies allow.

@@ -1,6 +1,8 @@
 // Oracle's (+) outer joins: which rows are kept, and what Oracle refuses.
 #include "OracleFixture.h"
 
+#include <QRegularExpression>
+
 using namespace oracle_test;
 
 namespace {
@@ -360,6 +362,77 @@ TEST_F(OuterJoins, UndoneOuterJoinUndoesTheOneItHangsOn) {
     EXPECT_EQ(Lines(Run(plate)), QStringList{QStringLiteral("11|XYZ9876|-")});
     EXPECT_EQ(Translated(plate).count(QStringLiteral("LEFT JOIN")), 1)
         << Translated(plate).toStdString();
+}
+
+// A table joined through its whole unique key and filtered by nothing else is
+// only looked up: it joins after the tables it is read from, so that SQLite's
+// planner chooses the leading table among the others. A lookup whose key is
+// read from another lookup follows it; a condition of its own makes a table
+// a candidate to lead again, and the tables it makes reachable with it.
+TEST_F(OuterJoins, LookupTablesJoinAfterTheTablesTheyAreReadFrom) {
+    struct Case {
+        const char* condition;
+        std::vector<const char*> lookups; // in the order they are joined
+    };
+    const Case cases[] = {
+        {"1 = 1", {"PED", "E", "ROM", "FUN"}},
+        // The company's own condition: it may lead, and the orders are
+        // reached from it; the packing list and its driver stay lookups.
+        {"E.SIF = 123", {"ROM", "FUN"}},
+        {"EXISTS (SELECT 1 FROM DUAL WHERE E.SIF IS NOT NULL)", {"ROM", "FUN"}},
+        // The driver's: the packing list and the order are reached from it.
+        {"FUN.NOME LIKE 'João%'", {"E"}},
+        // A box's own condition changes nothing.
+        {"IPL.PESO > 10", {"PED", "E", "ROM", "FUN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const QString sql = QStringLiteral(R"(
+            SELECT IPL.ID_ITEM_PEDIDO_LOTE, FUN.NOME, E.RAZAO_SOCIAL
+              FROM KORVU_FIS.EMPRESA E, KORVU_RH.FUNCIONARIO FUN, KORVU_VEN.ROMANEIO ROM,
+                   KORVU_VEN.PEDIDO PED, KORVU_VEN.ITEM_PEDIDO_LOTE IPL
+             WHERE IPL.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO
+               AND PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO
+               AND ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO
+               AND PED.CODIGO_EMPRESA = E.CODIGO_EMPRESA
+               AND %1
+             ORDER BY 1)")
+                                .arg(QString::fromUtf8(c.condition));
+        // Box 102's packing list has no driver, box 103's order no packing list.
+        EXPECT_EQ(Lines(Run(sql)), (QStringList{"100|João Motorista|Frigorífico Exemplo",
+                                                "101|João Motorista|Frigorífico Exemplo"}));
+        const QString text = Translated(sql);
+        QStringList lookups;
+        static const QRegularExpression cross(
+            QStringLiteral(R"re( CROSS JOIN "[^"]+" AS "(\w+)")re"));
+        for (auto it = cross.globalMatch(text); it.hasNext();)
+            lookups << it.next().captured(1);
+        QStringList want;
+        for (const char* alias : c.lookups)
+            want << QString::fromUtf8(alias);
+        EXPECT_EQ(lookups, want) << text.toStdString();
+    }
+    // Tables read from each other through their keys: neither is a lookup.
+    const QString pair =
+        QStringLiteral("SELECT A.SEQUENCIAL_PEDIDO FROM KORVU_VEN.PEDIDO A, KORVU_VEN.PEDIDO B "
+                       "WHERE A.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO ORDER BY 1");
+    EXPECT_EQ(Lines(Run(pair)), (QStringList{"10", "11", "12"}));
+    EXPECT_FALSE(Translated(pair).contains(QStringLiteral("CROSS JOIN")))
+        << Translated(pair).toStdString();
+    // Outer-joined tables come after the lookups, which they may read.
+    const QString outer = QStringLiteral(R"(
+        SELECT IPL.ID_ITEM_PEDIDO_LOTE, FUN.NOME
+          FROM KORVU_VEN.ITEM_PEDIDO_LOTE IPL, KORVU_VEN.PEDIDO PED, KORVU_VEN.ROMANEIO ROM,
+               KORVU_RH.FUNCIONARIO FUN
+         WHERE IPL.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO
+           AND PED.SEQUENCIAL_ROMANEIO = ROM.SEQUENCIAL_ROMANEIO
+           AND ROM.CODIGO_MOTORISTA = FUN.CODIGO_FUNCIONARIO(+)
+         ORDER BY 1)");
+    EXPECT_EQ(Lines(Run(outer)),
+              (QStringList{"100|João Motorista", "101|João Motorista", "102|-"}));
+    EXPECT_TRUE(Translated(outer).contains(
+        QStringLiteral(R"(CROSS JOIN "KORVU_VEN.ROMANEIO" AS "ROM" LEFT JOIN)")))
+        << Translated(outer).toStdString();
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "ShippingStandIn.h"
 #include "StandInDatabase.h"
 #include "oracle/Dialect.h"
+#include "oracle/server/SampleData.h"
 #include "oracle/server/ServerRoutines.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -35,7 +37,83 @@ ora::Binds binds(const AssembledStatement& statement) {
     return out;
 }
 
+// The first table of a plan and how it is read.
+QString leadingLoop(const QString& plan) {
+    for (const QString& line : plan.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("SEARCH ")) || line.startsWith(QLatin1String("SCAN ")))
+            return line;
+    return {};
+}
+
 } // namespace
+
+// One day of a date filter on a sample large enough for its statistics to
+// matter: the plan starts from that date's index, never from every box of the
+// company (reached through its small tables: its parameters, the products).
+TEST(ShippingStatementPlan, OneDayFiltersStartFromTheirDateIndex) {
+    static ora::RoutineRegistry registry;
+    static const bool registered = (oracle::server::RegisterServerRoutines(registry), true);
+    ASSERT_TRUE(registered);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    oracle::server::SampleOptions options;
+    options.path = dir.filePath(QStringLiteral("sample.db"));
+    options.boxes = 20000;
+    options.userPassword = standin::UserPassword();
+    options.rolePassword = QStringLiteral("PAPEL2024");
+    options.hashIterations = 1000;
+    oracle::server::GenerateSampleDatabase(options);
+
+    const QDate day(2024, 3, 20);
+    struct Case {
+        const char* filter;
+        Version version;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"production", Version::V1, "USING INDEX KORVU_PCP.LOTE_ENTRADA_IX3 (DATA_IMPRESSA>?"},
+        {"label", Version::V1, "USING INDEX KORVU_PCP.LOTE_ENTRADA_IX4 (DATA_ETIQUETA>?"},
+        {"label", Version::V2, "USING INDEX KORVU_PCP.LOTE_ENTRADA_IX4 (DATA_ETIQUETA>?"},
+        {"movement", Version::V1,
+         "USING INDEX KORVU_VEN.ITEM_PEDIDO_LOTE_IX4 (DATA_MOVIMENTACAO>?"},
+        {"movement", Version::V2,
+         "USING INDEX KORVU_VEN.ITEM_PEDIDO_LOTE_IX4 (DATA_MOVIMENTACAO>?"},
+        {"invoicing", Version::V1, "(CODIGO_EMPRESA=? AND DATA_FATURAMENTO>?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + (c.version == Version::V1 ? " v1" : " v2"));
+        AssembledStatement statement;
+        {
+            Session s;
+            ShippingPanelState panel = s.Panel(1, c.version);
+            panel.romaneio.ticked = false;
+            const QString filter = QString::fromUtf8(c.filter);
+            if (filter == QLatin1String("production"))
+                panel.producao = {true, day, day};
+            else if (filter == QLatin1String("label"))
+                panel.embalagem = {true, day, day};
+            else if (filter == QLatin1String("movement"))
+                panel.movimento = {true, QDateTime(day, QTime(0, 0)),
+                                   QDateTime(day, QTime(23, 59, 59))};
+            else
+                panel.faturamento = {true, day, day};
+            statement = AssembleShippingStatement(panel);
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(options.path.toUtf8().constData(), &db,
+                                             SQLITE_OPEN_READWRITE, nullptr));
+        {
+            ora::Dialect dialect(db, registry);
+            dialect.Logon(QStringLiteral("DEMO"), standin::UserPassword());
+            const QString sql = statement.lines.join(QLatin1Char('\n'));
+            EXPECT_FALSE(dialect.Execute(sql, binds(statement)).rows.empty());
+            const auto translation = dialect.Translate(sql, ora::TypesOf(binds(statement)));
+            const QString p = plan(db, translation->sql);
+            EXPECT_TRUE(leadingLoop(p).contains(QLatin1String(c.index))) << p.toStdString();
+        }
+        sqlite3_close(db);
+    }
+}
 
 TEST(ShippingStatementPlan, DetailStatementsReachBoxesThroughIndexes) {
     static ora::RoutineRegistry registry;
