@@ -29,8 +29,10 @@ QByteArray digestOf(const QString& file) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-ProgramOutcome console(Road road, const QString& file, const QString& user,
-                       const QByteArray& input) {
+// A command of the host program on the file by the road, the user's
+// password in its environment.
+ProgramOutcome onRoad(Road road, const QString& file, const QString& command,
+                      const QStringList& arguments, const QByteArray& input = {}) {
     QProcessEnvironment env = odbc_test::Environment();
     env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), standin::UserPassword());
     const QStringList where =
@@ -38,9 +40,12 @@ ProgramOutcome console(Road road, const QString& file, const QString& user,
             ? QStringList{QStringLiteral("--db"), file}
             : QStringList{QStringLiteral("--odbc"), odbc_test::ConnectionString(file, true)};
     return RunProgram(QStringLiteral(EXPEDICAO_HOST_BINARY),
-                      QStringList{QStringLiteral("sql")} + where +
-                          QStringList{QStringLiteral("--user"), user},
-                      env, input);
+                      QStringList{command} + where + arguments, env, input);
+}
+
+ProgramOutcome console(Road road, const QString& file, const QString& user,
+                       const QByteArray& input) {
+    return onRoad(road, file, QStringLiteral("sql"), {QStringLiteral("--user"), user}, input);
 }
 
 // The sample, with DEMO granted UPDATE on the packing lists: a change DEMO
@@ -177,18 +182,10 @@ private:
 
 // The report's rows of packing list 500, by the report command on the road.
 ProgramOutcome reportRows(Road road, const QString& file) {
-    QProcessEnvironment env = odbc_test::Environment();
-    env.insert(QStringLiteral("EXPEDICAO_PASSWORD"), standin::UserPassword());
-    const QStringList where =
-        road == Road::Embedded
-            ? QStringList{QStringLiteral("--db"), file}
-            : QStringList{QStringLiteral("--odbc"), odbc_test::ConnectionString(file, true)};
-    return RunProgram(QStringLiteral(EXPEDICAO_HOST_BINARY),
-                      QStringList{QStringLiteral("report")} + where +
-                          QStringList{QStringLiteral("--user"), QStringLiteral("DEMO"),
-                                      QStringLiteral("--packing-list"), QStringLiteral("500"),
-                                      QStringLiteral("--rows")},
-                      env);
+    return onRoad(road, file, QStringLiteral("report"),
+                  {QStringLiteral("--user"), QStringLiteral("DEMO"),
+                   QStringLiteral("--packing-list"), QStringLiteral("500"),
+                   QStringLiteral("--rows")});
 }
 
 // "Data_Base" on the file by the road, logged on as DEMO, in this process.

@@ -189,19 +189,24 @@ TEST(Rights, EachRefusalAndGrantAsOracleWordsIt) {
 
 // Oracle's default profile: ten wrong passwords in a row lock the account,
 // a right one in between starts the count again, the administrator unlocks.
+// A logon's refusal on the file, empty when it succeeds.
+QString logonMessage(const QString& file, const QString& user, const QString& password) {
+    try {
+        db::FindDriver(QStringLiteral("ORACLE"))
+            ->Connect(StringList{QStringLiteral("SERVER NAME=") + file,
+                                 QStringLiteral("USER NAME=") + user,
+                                 QStringLiteral("PASSWORD=") + password});
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 TEST(Rights, TenWrongPasswordsInARowLockTheAccount) {
     const QString file = freshCopy();
     oracle::server::InstallStandIn();
     const auto attempt = [&](const QString& user, const QString& password) {
-        try {
-            db::FindDriver(QStringLiteral("ORACLE"))
-                ->Connect(StringList{QStringLiteral("SERVER NAME=") + file,
-                                     QStringLiteral("USER NAME=") + user,
-                                     QStringLiteral("PASSWORD=") + password});
-        } catch (const EDatabaseError& e) {
-            return e.Message();
-        }
-        return QString();
+        return logonMessage(file, user, password);
     };
     const QString wrong = QStringLiteral("errada");
     const QString right = QString::fromLatin1(kUserPassword);
@@ -242,15 +247,7 @@ TEST(Rights, AnAccountLockedByWrongPasswordsOpensAfterADay) {
     const QString file = freshCopy();
     oracle::server::InstallStandIn();
     const auto attempt = [&](const QString& user, const QString& password) {
-        try {
-            db::FindDriver(QStringLiteral("ORACLE"))
-                ->Connect(StringList{QStringLiteral("SERVER NAME=") + file,
-                                     QStringLiteral("USER NAME=") + user,
-                                     QStringLiteral("PASSWORD=") + password});
-        } catch (const EDatabaseError& e) {
-            return e.Message();
-        }
-        return QString();
+        return logonMessage(file, user, password);
     };
     // Moves the lock's time back, as if that many hours had passed.
     const auto hoursPass = [&](double hours) {
