@@ -2,7 +2,55 @@
 
 namespace ora::translation {
 
+namespace {
+
+bool sameBind(const Expr* a, const Expr* b) {
+    return a->kind == EK::Bind && b->kind == EK::Bind &&
+           a->text.compare(b->text, Qt::CaseInsensitive) == 0;
+}
+
+bool sameColumn(const Expr* a, const Expr* b) {
+    return a->kind == EK::Name && b->kind == EK::Name && !a->outerJoin && !b->outerJoin &&
+           a->name.parts == b->name.parts;
+}
+
+} // namespace
+
+// X = DECODE(:b, k, X, :b), the usual way to write "X is :b, or any X when
+// :b is k": true for every X but NULL when :b is k, else X = :b, and never
+// when :b is NULL. SQLite cannot search an index for it, so a whole table is
+// read whatever :b holds. The same truth as a range whose bounds read no
+// column (each of them NULL when :b is), which an index on X serves:
+// X BETWEEN (k: -infinity, else :b) AND (k: +infinity, else :b). Only for a
+// number column SQLite orders natively, against a number parameter.
+std::optional<TranslatedExpr> Translator::optionalFilter(Expr* x, Expr* decode, ExprContext& c) {
+    if (decode->kind != EK::Call || decode->args.size() != 4 || decode->over || decode->distinct ||
+        decode->name.parts.size() != 1 || decode->name.quoted[0] ||
+        decode->name.parts[0] != QLatin1String("DECODE") ||
+        !sameBind(decode->args[0], decode->args[3]) || decode->args[1]->kind != EK::Number ||
+        !sameColumn(x, decode->args[2]))
+        return std::nullopt;
+    const TranslatedExpr column = expr(x, c);
+    const TranslatedExpr bind = expr(decode->args[0], c);
+    const TranslatedExpr k = expr(decode->args[1], c);
+    if (column.type != OraType::Number || column.null || !ordersNatively(column) ||
+        bind.type != OraType::Number)
+        return std::nullopt;
+    TranslatedExpr t;
+    t.type = OraType::Number;
+    t.sql = QStringLiteral("((%1 >= CASE WHEN %2 = %3 THEN -9e999 ELSE %2 END) AND "
+                           "(%1 <= CASE WHEN %2 = %3 THEN 9e999 ELSE %2 END))")
+                .arg(column.sql, bind.sql, k.sql);
+    return t;
+}
+
 TranslatedExpr Translator::comparison(Expr* e, ExprContext& c) {
+    if (e->text == QLatin1String("=")) {
+        if (auto range = optionalFilter(e->args[0], e->args[1], c))
+            return *range;
+        if (auto range = optionalFilter(e->args[1], e->args[0], c))
+            return *range;
+    }
     TranslatedExpr a = expr(e->args[0], c);
     TranslatedExpr b = expr(e->args[1], c);
     const OraType ct = comparisonType(a, b);

@@ -48,6 +48,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <set>
 namespace ora::translation {
 
@@ -338,6 +339,7 @@ private:
 
     // TranslatorConditions.cpp: comparisons, AND/OR/NOT, IS NULL, BETWEEN, IN, LIKE, EXISTS.
     TranslatedExpr comparison(Expr* e, ExprContext& c);
+    std::optional<TranslatedExpr> optionalFilter(Expr* x, Expr* decode, ExprContext& c);
     TranslatedExpr logical(Expr* e, ExprContext& c);
     TranslatedExpr notCondition(Expr* e, ExprContext& c);
     TranslatedExpr isNull(Expr* e, ExprContext& c);

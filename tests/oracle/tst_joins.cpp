@@ -436,3 +436,45 @@ TEST_F(OuterJoins, LookupTablesJoinAfterTheTablesTheyAreReadFrom) {
 }
 
 } // namespace
+
+// X = DECODE(:b, 0, X, :b), "X is :b, or any X when :b is 0", is written as a
+// range whose bounds read no column, so an index on X serves it; the rows
+// stay Oracle's: every X but NULL for 0, none for NULL.
+TEST_F(SuiteTest, AnOptionalFilterKeepsItsRowsAndBecomesARange) {
+    struct Case {
+        QVariant value;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {0, {"1000"}},      {0.0, {"1000"}}, {9000, {"1000"}},
+        {9000.0, {"1000"}}, {42, {}},        {QVariant(), {}},
+    };
+    const char* forms[] = {
+        "LE.ID_ITEM_TABELA_PCP = DECODE(:B, 0, LE.ID_ITEM_TABELA_PCP, :B)",
+        "DECODE(:b, 0, le.id_item_tabela_pcp, :b) = le.id_item_tabela_pcp",
+    };
+    for (const char* form : forms) {
+        const QString sql = QStringLiteral("SELECT ID_LOTE_ENTRADA FROM KORVU_PCP.LOTE_ENTRADA LE "
+                                           "WHERE %1 ORDER BY 1")
+                                .arg(QString::fromUtf8(form));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form) + " with " + c.value.toString().toStdString());
+            EXPECT_EQ(Lines(Run(sql, {{QStringLiteral("B"), c.value}})), c.rows);
+        }
+        const QString text = Translated(sql, {{QStringLiteral("B"), ora::OraType::Number}});
+        EXPECT_TRUE(text.contains(QStringLiteral(">= CASE")) &&
+                    text.contains(QStringLiteral("<= CASE")))
+            << text.toStdString();
+    }
+    // Not the same column on both sides, or two parameters: as written.
+    for (const char* other : {"LE.ID_ITEM_TABELA_PCP = DECODE(:B, 0, LE.ID_ITEM_PEDIDO_LOTE, :B)",
+                              "LE.ID_ITEM_TABELA_PCP = DECODE(:B, 0, LE.ID_ITEM_TABELA_PCP, :C)"}) {
+        const QString sql =
+            QStringLiteral("SELECT ID_LOTE_ENTRADA FROM KORVU_PCP.LOTE_ENTRADA LE WHERE %1")
+                .arg(QString::fromUtf8(other));
+        EXPECT_FALSE(Translated(sql, {{QStringLiteral("B"), ora::OraType::Number},
+                                      {QStringLiteral("C"), ora::OraType::Number}})
+                         .contains(QStringLiteral(">= CASE")))
+            << other;
+    }
+}

@@ -47,10 +47,11 @@ QString leadingLoop(const QString& plan) {
 
 } // namespace
 
-// One day of a date filter on a sample large enough for its statistics to
-// matter: the plan starts from that date's index, never from every box of the
-// company (reached through its small tables: its parameters, the products).
-TEST(ShippingStatementPlan, OneDayFiltersStartFromTheirDateIndex) {
+// One day of a date filter, or one production order, on a sample large
+// enough for its statistics to matter: the plan starts from that filter's
+// index, never from every box of the company (reached through its small
+// tables: its parameters, the products).
+TEST(ShippingStatementPlan, NarrowFiltersStartFromTheirIndex) {
     static ora::RoutineRegistry registry;
     static const bool registered = (oracle::server::RegisterServerRoutines(registry), true);
     ASSERT_TRUE(registered);
@@ -79,7 +80,30 @@ TEST(ShippingStatementPlan, OneDayFiltersStartFromTheirDateIndex) {
         {"movement", Version::V2,
          "USING INDEX KORVU_VEN.ITEM_PEDIDO_LOTE_IX4 (DATA_MOVIMENTACAO>?"},
         {"invoicing", Version::V1, "(CODIGO_EMPRESA=? AND DATA_FATURAMENTO>?"},
+        {"production order", Version::V1,
+         "USING INDEX KORVU_PCP.ITEM_TABELA_PCP_IX1 (ID_TABELA_PCP>? AND ID_TABELA_PCP<?)"},
+        {"production order", Version::V2,
+         "USING INDEX KORVU_PCP.ITEM_TABELA_PCP_IX1 (ID_TABELA_PCP>? AND ID_TABELA_PCP<?)"},
     };
+    // The production order with the most lots.
+    double order = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(options.path.toUtf8().constData(), &db,
+                                             SQLITE_OPEN_READONLY, nullptr));
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(SQLITE_OK,
+                  sqlite3_prepare_v2(db,
+                                     "SELECT ITP.ID_TABELA_PCP FROM \"KORVU_PCP.LOTE_ENTRADA\" LE "
+                                     "JOIN \"KORVU_PCP.ITEM_TABELA_PCP\" ITP ON "
+                                     "ITP.ID_ITEM_TABELA_PCP = LE.ID_ITEM_TABELA_PCP "
+                                     "GROUP BY 1 ORDER BY COUNT(*) DESC LIMIT 1",
+                                     -1, &st, nullptr));
+        ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
+        order = sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.filter) + (c.version == Version::V1 ? " v1" : " v2"));
         AssembledStatement statement;
@@ -92,6 +116,8 @@ TEST(ShippingStatementPlan, OneDayFiltersStartFromTheirDateIndex) {
                 panel.producao = {true, day, day};
             else if (filter == QLatin1String("label"))
                 panel.embalagem = {true, day, day};
+            else if (filter == QLatin1String("production order"))
+                panel.ordemProducao = {true, order, QString::number(order)};
             else if (filter == QLatin1String("movement"))
                 panel.movimento = {true, QDateTime(day, QTime(0, 0)),
                                    QDateTime(day, QTime(23, 59, 59))};
