@@ -571,23 +571,15 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
             exec((QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewColumnsTable +
                   "\" (VIEW_NAME VARCHAR2(261), COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(30))")
                      .constData());
-            sqlite3_stmt* del =
-                PrepareBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
-                                 .arg(QLatin1String(kViewColumnsTable)),
-                             {QStringLiteral("V")}, {{QStringLiteral("V"), t.name}});
-            sqlite3_step(del);
-            sqlite3_finalize(del);
-            for (const OutputColumn& c : t.columns) {
-                sqlite3_stmt* ins =
-                    PrepareBound(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :C, :T)")
-                                     .arg(QLatin1String(kViewColumnsTable)),
-                                 {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("T")},
-                                 {{QStringLiteral("V"), t.name},
-                                  {QStringLiteral("C"), c.name},
-                                  {QStringLiteral("T"), TypeName(c.type)}});
-                sqlite3_step(ins);
-                sqlite3_finalize(ins);
-            }
+            execBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
+                          .arg(QLatin1String(kViewColumnsTable)),
+                      {{QStringLiteral("V"), t.name}});
+            for (const OutputColumn& c : t.columns)
+                execBound(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :C, :T)")
+                              .arg(QLatin1String(kViewColumnsTable)),
+                          {{QStringLiteral("V"), t.name},
+                           {QStringLiteral("C"), c.name},
+                           {QStringLiteral("T"), TypeName(c.type)}});
             recordViewReads(t);
             exec("RELEASE ora_view");
         } catch (...) {
@@ -599,29 +591,31 @@ void Dialect::RunNative(const Translation& t, const Binds& binds) {
     }
 }
 
+// One statement of the dialect's own bookkeeping, each bind named once.
+void Dialect::execBound(const QString& sql, const Binds& binds) {
+    std::vector<QString> names;
+    for (const auto& [name, value] : binds)
+        names.push_back(name);
+    sqlite3_stmt* s = PrepareBound(sql, names, binds);
+    const int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        throw LastError(rc);
+}
+
 void Dialect::recordViewReads(const Translation& t) {
     exec((QByteArray("CREATE TABLE IF NOT EXISTS \"") + kViewReadsTable +
           "\" (VIEW_NAME VARCHAR2(261), OBJECT_NAME VARCHAR2(261), TIMES NUMBER)")
              .constData());
-    const auto run = [&](const QString& sql, const Binds& values) {
-        std::vector<QString> names;
-        for (const auto& [name, value] : values)
-            names.push_back(name);
-        sqlite3_stmt* s = PrepareBound(sql, names, values);
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE)
-            RaiseOracleError(600, QStringLiteral("internal error code, arguments: [view reads]"));
-    };
-    run(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
-            .arg(QLatin1String(kViewReadsTable)),
-        {{QStringLiteral("V"), t.name}});
+    execBound(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = :V")
+                  .arg(QLatin1String(kViewReadsTable)),
+              {{QStringLiteral("V"), t.name}});
     for (const auto& [object, times] : t.reads)
-        run(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :O, :T)")
-                .arg(QLatin1String(kViewReadsTable)),
-            {{QStringLiteral("V"), t.name},
-             {QStringLiteral("O"), object},
-             {QStringLiteral("T"), times}});
+        execBound(QStringLiteral("INSERT INTO \"%1\" VALUES (:V, :O, :T)")
+                      .arg(QLatin1String(kViewReadsTable)),
+                  {{QStringLiteral("V"), t.name},
+                   {QStringLiteral("O"), object},
+                   {QStringLiteral("T"), times}});
 }
 
 void Dialect::checkViewDefinition(const Translation& t) {

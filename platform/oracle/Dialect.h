@@ -133,6 +133,7 @@ private:
     void recordViewReads(const Translation& t);
     void exec(const char* sql);
     void exec(const QString& sql);
+    void execBound(const QString& sql, const Binds& binds);
     quint64 rightsEpoch();
     void beginWrite();
     void commit();

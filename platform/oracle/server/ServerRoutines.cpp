@@ -155,36 +155,43 @@ bool runBound(sqlite3* db, const QString& sql, const QString& bound = QString())
 void countFailedLogon(sqlite3* db, const QString& user) {
     if (!sqlite3_get_autocommit(db))
         return;
-    const auto run = [db](const auto& sql, const QString& bound = QString()) {
-        return runBound(db, sql, bound);
-    };
-    if (!run("BEGIN IMMEDIATE"))
+    if (!runBound(db, "BEGIN IMMEDIATE"))
         return;
     const bool done =
-        run("CREATE TABLE IF NOT EXISTS \"SYS.LOGON_FAILURES\" (USERNAME VARCHAR2(128) NOT NULL "
+        runBound(
+            db,
+            "CREATE TABLE IF NOT EXISTS \"SYS.LOGON_FAILURES\" (USERNAME VARCHAR2(128) NOT NULL "
             "PRIMARY KEY, FAILURES NUMBER(4) NOT NULL)") &&
-        run("INSERT INTO \"SYS.LOGON_FAILURES\" VALUES (?1, 1) ON CONFLICT (USERNAME) DO "
-            "UPDATE SET FAILURES = FAILURES + 1",
-            user) &&
-        run("CREATE TABLE IF NOT EXISTS \"SYS.LOGON_LOCKS\" (USERNAME VARCHAR2(128) NOT NULL "
-            "PRIMARY KEY, LOCKED_AT NUMBER NOT NULL)") &&
-        run(QStringLiteral("INSERT OR REPLACE INTO \"SYS.LOGON_LOCKS\" SELECT USERNAME, "
+        runBound(db,
+                 "INSERT INTO \"SYS.LOGON_FAILURES\" VALUES (?1, 1) ON CONFLICT (USERNAME) DO "
+                 "UPDATE SET FAILURES = FAILURES + 1",
+                 user) &&
+        runBound(db,
+                 "CREATE TABLE IF NOT EXISTS \"SYS.LOGON_LOCKS\" (USERNAME VARCHAR2(128) NOT NULL "
+                 "PRIMARY KEY, LOCKED_AT NUMBER NOT NULL)") &&
+        runBound(
+            db,
+            QStringLiteral("INSERT OR REPLACE INTO \"SYS.LOGON_LOCKS\" SELECT USERNAME, "
                            "julianday('now') FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND "
                            "FAILURES >= %1")
                 .arg(kFailedLogonAttempts),
             user) &&
-        run(QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = '%1' WHERE USERNAME "
+        runBound(
+            db,
+            QStringLiteral("UPDATE \"SYS.DBA_USERS\" SET ACCOUNT_STATUS = '%1' WHERE USERNAME "
                            "= ?1 AND (SELECT FAILURES FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME "
                            "= ?1) >= %2")
                 .arg(QLatin1String(kTimedLock))
                 .arg(kFailedLogonAttempts),
             user) &&
         // Counted again from naught once the account opens again.
-        run(QStringLiteral("DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND FAILURES "
+        runBound(
+            db,
+            QStringLiteral("DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1 AND FAILURES "
                            ">= %1")
                 .arg(kFailedLogonAttempts),
             user);
-    run(done ? "COMMIT" : "ROLLBACK");
+    runBound(db, done ? "COMMIT" : "ROLLBACK");
 }
 
 // Whether an account locked by wrong passwords has served its time; it is
@@ -220,14 +227,7 @@ void clearFailedLogons(sqlite3* db, const QString& user) {
     failures.Bind(user);
     if (!failures.Next())
         return;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?", -1, &st,
-                           nullptr) == SQLITE_OK) {
-        const QByteArray utf8 = user.toUtf8();
-        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
+    runBound(db, "DELETE FROM \"SYS.LOGON_FAILURES\" WHERE USERNAME = ?1", user);
 }
 
 // Readers never wait for a writer, nor a writer for readers: the write-ahead
